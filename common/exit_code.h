@@ -1,0 +1,17 @@
+// Every exit code a vuno program can end with. Only the run sequence chooses one.
+#pragma once
+
+namespace vuno {
+
+enum class ExitCode : int {
+  kCompleted = 0,
+  kAreaOpenFailedStop = 64,    // an area's data file could not be opened under StopOnError
+  kEchoAreaOpenFailed = 101,   // posting: the echo area cannot be opened
+  kPostingOutOfMemory = 102,   // posting: no memory for the message text
+  kNoDayTable = 128,           // single-tasking builds: the day table cannot be had
+  kMessageCreateFailed = 193,  // posting: no new message can be opened
+  kNoAreaList = 251,           // the area list cannot be opened
+  kOutputOpenFailed = 253,     // log, MSG.LST, USER.LST or the bulletin cannot be opened
+};
+
+}  // namespace vuno

@@ -1,0 +1,32 @@
+// Broken-down local time and the clock seam. Only the run sequence owns a real
+// clock; every other part is handed one, so tests can fix the time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vuno {
+
+// Fields as the C library's local-time conversion gives them.
+struct LocalTime {
+  int year = 80;   // years since 1900
+  int month = 0;   // 0 to 11
+  int mday = 1;    // 1 to 31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int wday = 0;    // 0 is Sunday
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual LocalTime Now() = 0;
+  // Seconds since 1970, for durations and serial numbers.
+  virtual int64_t Seconds() = 0;
+};
+
+// The 25-character asctime text: "Sun Feb 26 14:05:08 1995\n".
+std::string AscTimeText(const LocalTime& t);
+
+}  // namespace vuno

@@ -1,0 +1,37 @@
+// PackedStamp: a date and time in one unsigned 32-bit number, DOS date in the high
+// half and DOS time in the low half, so one unsigned comparison orders two moments.
+// The stored form in message headers is the DOS date word, then the DOS time word,
+// each little-endian.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "common/local_time.h"
+
+namespace vuno {
+
+using PackedStamp = uint32_t;
+
+// The six last-run values as the configuration holds them (day, month 1-12, years
+// since 1900, hour, minute, seconds / 2), added into their fields without masking,
+// in 32-bit arithmetic that wraps: a value too large carries into the next field.
+PackedStamp PackLastRun(int32_t day, int32_t month, int32_t year, int32_t hour, int32_t minute,
+                        int32_t half_seconds);
+
+// The stamp of a message's 4 stored date bytes: the two words exchanged.
+inline PackedStamp StampFromMessageDate(const unsigned char* stored) {
+  const uint32_t v = static_cast<uint32_t>(stored[0]) | (static_cast<uint32_t>(stored[1]) << 8) |
+                     (static_cast<uint32_t>(stored[2]) << 16) |
+                     (static_cast<uint32_t>(stored[3]) << 24);
+  return (v >> 16) | (v << 16);
+}
+
+// The stored date form of a local time; each value cut to its field, odd seconds
+// stored as the even second below.
+std::array<unsigned char, 4> PackDateTime(const LocalTime& t);
+
+// PackDateTime of the clock's current local time.
+std::array<unsigned char, 4> PackCurrentTime(Clock& clock);
+
+}  // namespace vuno

@@ -1,0 +1,56 @@
+#include "common/text_reader.h"
+
+namespace vuno {
+
+namespace {
+constexpr int kCtrlZ = 0x1A;
+}
+
+bool TextReader::Fill() {
+  if (source_done_) return false;
+  buffer_offset_ += buffer_len_;
+  buffer_pos_ = 0;
+  buffer_len_ = source_.ReadAt(buffer_offset_, buffer_.data(), buffer_.size());
+  if (buffer_len_ == 0) {
+    source_done_ = true;
+    return false;
+  }
+  return true;
+}
+
+int TextReader::PeekRawByte() {
+  if (buffer_pos_ >= buffer_len_ && !Fill()) return -1;
+  const int byte = buffer_[buffer_pos_];
+  return byte == kCtrlZ ? -1 : byte;
+}
+
+int TextReader::NextRawByte() {
+  const int byte = PeekRawByte();
+  if (byte < 0) {
+    // A Ctrl-Z ends the file for good, whatever follows it.
+    source_done_ = true;
+    buffer_pos_ = buffer_len_;
+    return -1;
+  }
+  ++buffer_pos_;
+  ++raw_position_;
+  return byte;
+}
+
+bool TextReader::ReadPiece(std::string& piece) {
+  piece.clear();
+  if (eof_) return false;
+  while (piece.size() < kPieceLimit) {
+    int c = NextRawByte();
+    if (c < 0) {
+      eof_ = true;
+      break;
+    }
+    if (c == '\r' && PeekRawByte() == '\n') c = NextRawByte();
+    piece.push_back(static_cast<char>(c));
+    if (c == '\n') break;
+  }
+  return !piece.empty();
+}
+
+}  // namespace vuno

@@ -1,0 +1,5 @@
+#include "messages/catalogue.h"
+
+namespace vuno::messages {
+const Catalogue& ProgramCatalogue() { return kCatalogueDe; }
+}  // namespace vuno::messages

@@ -1,0 +1,5 @@
+#include "messages/catalogue.h"
+
+namespace vuno::messages {
+const Catalogue& ProgramCatalogue() { return kCatalogueEn; }
+}  // namespace vuno::messages

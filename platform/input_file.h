@@ -1,0 +1,39 @@
+// Files opened for reading, as ByteSources. Opening never blocks (a FIFO named by
+// mistake must not hang a cron run); `kRegularOnly` refuses anything but a plain file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/byte_source.h"
+
+namespace vuno::platform {
+
+class InputFile : public ByteSource {
+ public:
+  enum class Kind { kAny, kRegularOnly };
+  enum class Access { kRead, kReadWrite };
+
+  // Null when the file cannot be opened (or is not a plain file under kRegularOnly).
+  // `not_found` is set when the failure was that no file of that name exists.
+  static std::unique_ptr<InputFile> Open(const std::string& path, Kind kind = Kind::kAny,
+                                         Access access = Access::kRead, bool* not_found = nullptr);
+  ~InputFile() override;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  size_t ReadAt(uint64_t offset, unsigned char* dst, size_t n) override;
+  bool writable() const { return writable_; }
+  int fd() const { return fd_; }
+
+ private:
+  InputFile(int fd, bool writable) : fd_(fd), writable_(writable) {}
+
+  int fd_;
+  bool writable_;
+  bool sequential_only_ = false;  // pipes: offsets must follow each other
+  uint64_t sequential_position_ = 0;
+};
+
+}  // namespace vuno::platform

@@ -1,0 +1,63 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/input_file.h"
+
+namespace vuno::platform {
+
+std::unique_ptr<InputFile> InputFile::Open(const std::string& path, Kind kind, Access access,
+                                           bool* not_found) {
+  if (not_found != nullptr) *not_found = false;
+  const int flags =
+      (access == Access::kReadWrite ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (not_found != nullptr) *not_found = errno == ENOENT;
+    return nullptr;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || (kind == Kind::kRegularOnly && !S_ISREG(st.st_mode)) ||
+      S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  // Non-blocking was only for the open itself.
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  return std::unique_ptr<InputFile>(new InputFile(fd, access == Access::kReadWrite));
+}
+
+InputFile::~InputFile() { ::close(fd_); }
+
+size_t InputFile::ReadAt(uint64_t offset, unsigned char* dst, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    ssize_t r;
+    if (!sequential_only_) {
+      r = ::pread(fd_, dst + got, n - got, static_cast<off_t>(offset + got));
+      if (r < 0 && errno == ESPIPE) {
+        sequential_only_ = true;
+        continue;
+      }
+    } else {
+      if (offset + got != sequential_position_) return got;
+      r = ::read(fd_, dst + got, n - got);
+      if (r > 0) sequential_position_ += static_cast<uint64_t>(r);
+    }
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return got;
+    }
+    if (r == 0) return got;
+    got += static_cast<size_t>(r);
+  }
+  return got;
+}
+
+}  // namespace vuno::platform

@@ -1,0 +1,81 @@
+#include <limits.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/console.h"
+#include "platform/worker.h"
+
+namespace vuno::platform {
+
+struct Worker::State {
+  std::function<void()> job;
+  pthread_t thread{};
+  bool running = false;
+};
+
+namespace {
+
+// The C++ runtime, file calls and sanitizers need far more than the 4 KiB a worker
+// asks for; no worker stack is smaller than this.
+constexpr size_t kLeastStackBytes = 256 * 1024;
+
+void* RunJob(void* arg) {
+  static_cast<Worker::State*>(arg)->job();
+  return nullptr;
+}
+
+size_t StackBytes(size_t requested) {
+  size_t least = kLeastStackBytes;
+  const long platform_min = ::sysconf(_SC_THREAD_STACK_MIN);
+  if (platform_min > 0) least = std::max(least, static_cast<size_t>(platform_min));
+  return std::max(requested, least);
+}
+
+std::mutex& SectionMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+}  // namespace
+
+Worker Worker::Start(std::function<void()> job, size_t stack_bytes) {
+  Worker worker;
+  worker.state_ = std::make_unique<State>();
+  worker.state_->job = std::move(job);
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, StackBytes(stack_bytes));
+  const int rc = pthread_create(&worker.state_->thread, &attr, RunJob, worker.state_.get());
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    // Without a thread the job still runs, only without overlap.
+    worker.state_->job();
+    return worker;
+  }
+  worker.state_->running = true;
+  return worker;
+}
+
+Worker::Worker(Worker&&) noexcept = default;
+Worker& Worker::operator=(Worker&&) noexcept = default;
+
+Worker::~Worker() { Join(); }
+
+void Worker::Join() {
+  if (state_ && state_->running) {
+    pthread_join(state_->thread, nullptr);
+    state_->running = false;
+  }
+}
+
+CriticalSection::CriticalSection() { SectionMutex().lock(); }
+CriticalSection::~CriticalSection() { SectionMutex().unlock(); }
+
+bool WorkersAreThreads() { return true; }
+
+}  // namespace vuno::platform
