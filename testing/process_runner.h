@@ -1,0 +1,41 @@
+// RunProgram: runs a program as a child process for end-to-end tests, feeding stdin and
+// capturing stdout and stderr separately (polled together, so large output on either
+// stream cannot deadlock), with a kill after a timeout.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vuno::testing {
+
+struct RunRequest {
+  std::string program;                // path of the executable (not searched in PATH)
+  std::vector<std::string> args;      // arguments after argv[0] (argv[0] is `program`)
+  std::string working_dir;            // empty: the current directory
+  std::optional<std::string> stdin_bytes;  // none: stdin is /dev/null
+  // Set in the child's environment on top of the inherited one, e.g. {"TZ", "UTC"}.
+  std::vector<std::pair<std::string, std::string>> env;
+  std::vector<std::string> unset_env;  // removed from the inherited environment
+  std::chrono::milliseconds timeout{60000};  // then the child's process group is killed
+};
+
+struct RunResult {
+  bool started = false;   // false: fork, exec or chdir failed; see `error`
+  std::string error;
+  int exit_code = -1;     // valid when the program exited (signal == 0)
+  int signal = 0;         // the signal that ended it, else 0
+  bool timed_out = false; // killed by the timeout
+  std::string out;
+  std::string err;
+};
+
+// Runs the program and waits for it. Never throws for a failing child; the result says
+// what happened. SIGPIPE is ignored in the calling process from the first call on (a
+// child that stops reading its stdin must not kill the test), and restored to the
+// default in the child.
+RunResult RunProgram(const RunRequest& request);
+
+}  // namespace vuno::testing

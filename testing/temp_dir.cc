@@ -1,0 +1,71 @@
+// Temporary test directories made with mkdtemp so parallel test processes never share one.
+#include "testing/temp_dir.h"
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+namespace vuno::testing {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string root = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  std::string templ = root + "/vuno_test_XXXXXX";
+  std::vector<char> buf(templ.begin(), templ.end());
+  buf.push_back('\0');
+  if (mkdtemp(buf.data()) == nullptr) throw std::runtime_error("TempDir: mkdtemp failed under " + root);
+  std::error_code ec;
+  const fs::path made = fs::absolute(fs::path(buf.data()), ec);
+  path_ = ec ? std::string(buf.data()) : made.string();
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+std::string TempDir::Path(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+void TempDir::WriteFile(std::string_view name, std::string_view bytes) const {
+  const fs::path p = Path(name);
+  std::error_code ec;
+  if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw std::runtime_error("TempDir: cannot write " + p.string());
+}
+
+void TempDir::WriteFile(std::string_view name, const Bytes& bytes) const {
+  WriteFile(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+void TempDir::MakeDir(std::string_view name) const {
+  std::error_code ec;
+  fs::create_directories(Path(name), ec);
+  if (ec) throw std::runtime_error("TempDir: cannot make " + Path(name));
+}
+
+std::string TempDir::ReadFile(std::string_view name) const {
+  std::ifstream in(Path(name), std::ios::binary);
+  if (!in) throw std::runtime_error("TempDir: cannot read " + Path(name));
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Bytes TempDir::ReadBytes(std::string_view name) const { return ToBytes(ReadFile(name)); }
+
+bool TempDir::Exists(std::string_view name) const {
+  std::error_code ec;
+  return fs::exists(Path(name), ec);
+}
+
+}  // namespace vuno::testing
