@@ -1,0 +1,162 @@
+// The benchmark board must be a board real tools accept: every area a sound
+// Squish base, the counts in board.txt what a reader of the bytes finds, and
+// the same bytes for the same seed whatever the number of threads.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "testing/squish_reader.h"
+#include "testing/temp_dir.h"
+#include "tools/bench/board_clock.h"
+#include "tools/bench/board_writer.h"
+#include "tools/bench/squish_base_writer.h"
+#include "tools/bench/writer_names.h"
+
+namespace vuno::bench {
+namespace {
+
+using vuno::testing::TempDir;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+uint32_t Order(const vuno::testing::StoredStamp& s) {
+  return (static_cast<uint32_t>(s[0] | (s[1] << 8)) << 16) | static_cast<uint32_t>(s[2] | (s[3] << 8));
+}
+
+TEST(BoardGenerator, AreasAreSoundAndCountsMatchTheirBytes) {
+  struct Case {
+    const char* name;
+    int areas, messages, writers, text_bytes;
+  };
+  const Case cases[] = {
+      {"awkward names among many writers", 3, 60, 50, 300},
+      {"few writers", 2, 25, 3, 120},
+      {"empty text", 2, 10, 5, 0},
+      {"empty areas", 2, 0, 1, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    BoardSpec spec;
+    spec.areas = c.areas;
+    spec.messages = c.messages;
+    spec.writers = c.writers;
+    spec.text_bytes = c.text_bytes;
+    spec.users = 12;
+    spec.seed = 7;
+    const BoardResult result = WriteBoard(spec, dir.path());
+    ASSERT_EQ(result.error, "");
+
+    const std::vector<std::string> areas = Lines(dir.ReadFile("liste.lst"));
+    ASSERT_EQ(areas.size(), static_cast<size_t>(c.areas));
+    const uint32_t last_run = PackedOrder(spec.last_run);
+    int64_t newer = 0;
+    std::set<std::string> newer_writers;
+    for (const std::string& area : areas) {
+      SCOPED_TRACE(area);
+      EXPECT_EQ(vuno::testing::CheckSound(area), std::vector<std::string>{});
+      const auto files = vuno::testing::LoadSquishFiles(area);
+      ASSERT_TRUE(files.has_value());
+      const auto read = vuno::testing::ReadSquish(files->sqd, files->sqi);
+      ASSERT_EQ(read.messages.size(), static_cast<size_t>(c.messages));
+      uint32_t previous = 0;
+      for (const auto& m : read.messages) {
+        const uint32_t arrived = Order(m.message.date_arrived);
+        EXPECT_GE(arrived, previous) << "arrivals ascend along the chain";
+        previous = arrived;
+        EXPECT_EQ(m.message.text.size(), static_cast<size_t>(c.text_bytes));
+        if (arrived > last_run) {
+          ++newer;
+          newer_writers.insert(TalliedName(m.message.from));
+        }
+      }
+    }
+    EXPECT_EQ(result.totals.messages, int64_t{c.areas} * c.messages);
+    EXPECT_EQ(result.totals.newer, newer);
+    EXPECT_EQ(result.totals.newer_writers, static_cast<int64_t>(newer_writers.size()));
+    if (c.messages > 0) {
+      EXPECT_GT(newer, 0);
+      EXPECT_LT(newer, result.totals.messages) << "some messages are older than the last run";
+    }
+
+    const std::string users = dir.ReadFile("user.bbs");
+    ASSERT_EQ(users.size(), 12u * 240);
+    EXPECT_EQ(users[161], 12) << "record length byte of 240-byte records";
+
+    const std::string config = dir.ReadFile("vuno.cfg");
+    EXPECT_NE(config.find("\nMaxUser " + dir.path() + "/\n"), std::string::npos);
+    EXPECT_NE(config.find("\nStartLog\nLastDay 01\nLastMon 07\nLastYea 122\nLastHou 12\n"
+                          "LastMin 00\nLastSec 00\n"),
+              std::string::npos);
+    EXPECT_NE(dir.ReadFile("board.txt").find("newer " + std::to_string(newer) + "\n"),
+              std::string::npos);
+  }
+}
+
+TEST(BoardGenerator, SameSeedSameBytesWhateverTheThreads) {
+  BoardSpec spec;
+  spec.areas = 4;
+  spec.messages = 30;
+  spec.writers = 40;
+  spec.text_bytes = 64;
+  spec.users = 10;
+  spec.seed = 99;
+  TempDir one, many, other;
+  spec.jobs = 1;
+  ASSERT_EQ(WriteBoard(spec, one.path()).error, "");
+  spec.jobs = 4;
+  ASSERT_EQ(WriteBoard(spec, many.path()).error, "");
+  spec.seed = 100;
+  ASSERT_EQ(WriteBoard(spec, other.path()).error, "");
+  for (const char* file : {"areas/AREA0000.SQD", "areas/AREA0003.SQD", "areas/AREA0003.SQI",
+                           "user.bbs"}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(one.ReadFile(file), many.ReadFile(file));
+    EXPECT_NE(one.ReadFile(file), other.ReadFile(file));
+  }
+}
+
+TEST(BoardGenerator, FewWritersWriteMostAndSomeUsersAreWriters) {
+  BenchRandom random(5);
+  const std::vector<std::string> names = MakeWriterNames(1000, random);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+  const std::vector<uint32_t> sequence = MakeWriterSequence(20000, 1000, 1.0, random);
+  std::map<uint32_t, int> share;
+  for (uint32_t w : sequence) ++share[w];
+  EXPECT_EQ(share.size(), 1000u) << "every writer writes";
+  int top_ten = 0;
+  for (uint32_t w = 0; w < 10; ++w) top_ten += share[w];
+  EXPECT_GT(top_ten, 20000 / 5) << "the ten busiest write a large share";
+
+  const std::vector<std::string> users = MakeUserNames(100, 40, names, random);
+  const std::set<std::string> writers(names.begin(), names.end());
+  const auto shared = std::count_if(users.begin(), users.end(),
+                                    [&](const std::string& u) { return writers.count(u) > 0; });
+  EXPECT_EQ(shared, 40);
+  EXPECT_TRUE(std::find(users.begin(), users.end(), names[0]) != users.end())
+      << "the busiest writer is a local user";
+}
+
+TEST(BoardGenerator, DateFormsPinned) {
+  const BoardMoment m{1995, 9, 1, 12, 0, 0};
+  const auto stamp = DosStamp(m);
+  EXPECT_EQ(std::vector<unsigned char>(stamp.begin(), stamp.end()),
+            (std::vector<unsigned char>{0x21, 0x1F, 0x00, 0x60}));
+  EXPECT_EQ(DateText({2012, 4, 19, 19, 51, 2}), "19 Apr 12  19:51:02");
+  EXPECT_EQ(ToBoardMoment(ToBoardSeconds({2024, 2, 29, 23, 59, 58})).day, 29);
+  EXPECT_EQ(SquishNameHash("All"), 0x0000682Cu);
+  EXPECT_EQ(SquishNameHash("Scott Dudley"), 0x67BBFBE9u);
+}
+
+}  // namespace
+}  // namespace vuno::bench

@@ -1,0 +1,352 @@
+// vuno-limit-walker: the least work a scan of the board needs, as a yardstick
+// for vuno. Reads liste.lst and the last-run lines of vuno.cfg, follows each
+// area's frame chain and counts newer messages per writer name and per day.
+// Flags: -lFILE -cFILE (as vuno), --mode mmap|populate|pread, --block BYTES,
+// --threads N, --repeat N (walk N times, report the fastest).
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "tools/bench/limit_tally.h"
+
+namespace {
+
+using vuno::bench::LimitTally;
+
+// Fields of the data file that the count needs.
+constexpr uint32_t kHeaderCount = 4;
+constexpr uint32_t kHeaderFirstFrame = 104;
+constexpr uint32_t kFrameNext = 4;
+constexpr uint32_t kFrameFrom = 32;
+constexpr uint32_t kFrameArrived = 196;
+constexpr uint32_t kFrameNeeded = 200;  // bytes of a frame read for a message
+
+enum class Mode { kMmap, kPopulate, kPread };
+
+struct Options {
+  std::string list = "liste.lst";
+  std::string config = "vuno.cfg";
+  Mode mode = Mode::kMmap;
+  size_t block = size_t{1} << 20;
+  int threads = 1;
+  int repeat = 1;
+};
+
+uint32_t Le32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// The last-run stamp from the six lines of the configuration, added into
+// their fields with wrap-around as vuno does; defaults when a line is missing.
+uint32_t LastRunStamp(const std::string& path) {
+  int32_t day = 1, mon = 1, yea = 80, hou = 23, min = 59, sec = 29;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (in.eof()) break;  // a last line without a line end is not acted on
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto value = [&] { return static_cast<int32_t>(std::atol(line.c_str() + 8)); };
+    if (line.rfind("LastDay ", 0) == 0) day = value();
+    if (line.rfind("LastMon ", 0) == 0) mon = value();
+    if (line.rfind("LastYea ", 0) == 0) yea = value();
+    if (line.rfind("LastHou ", 0) == 0) hou = value();
+    if (line.rfind("LastMin ", 0) == 0) min = value();
+    if (line.rfind("LastSec ", 0) == 0) sec = value();
+  }
+  return (static_cast<uint32_t>(yea - 80) << 25) + (static_cast<uint32_t>(mon) << 21) +
+         (static_cast<uint32_t>(day) << 16) + (static_cast<uint32_t>(hou) << 11) +
+         (static_cast<uint32_t>(min) << 5) + static_cast<uint32_t>(sec);
+}
+
+std::vector<std::string> ReadAreaList(const std::string& path) {
+  std::vector<std::string> areas;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t start = line.find_first_not_of(' ');
+    if (start != std::string::npos) areas.push_back(line.substr(start));
+  }
+  return areas;
+}
+
+// Chains run forward in bases kept by a library, so a link forward cannot
+// close a loop; only after a link backward is the set of visited frames asked.
+class LoopGuard {
+ public:
+  bool Revisits(uint32_t from, uint32_t next) {
+    if (next > from && seen_.empty()) {
+      visited_.push_back(next);
+      return false;
+    }
+    if (seen_.empty()) seen_.insert(visited_.begin(), visited_.end());
+    return !seen_.insert(next).second;
+  }
+  void Start(uint32_t first) {
+    visited_.clear();
+    seen_.clear();
+    visited_.push_back(first);
+  }
+
+ private:
+  std::vector<uint32_t> visited_;
+  std::unordered_set<uint32_t> seen_;
+};
+
+struct AreaCounts {
+  uint64_t messages = 0;  // the header's count
+  bool opened = false;
+  bool damaged = false;
+};
+
+// Walks one chain; `at(f)` gives kFrameNeeded bytes at f or null.
+template <typename At>
+void WalkChain(const unsigned char* header, uint64_t file_size, uint32_t last_run, At&& at,
+               LimitTally& tally, LoopGuard& guard, AreaCounts& counts) {
+  counts.messages = Le32(header + kHeaderCount);
+  if (counts.messages == 0) return;
+  uint32_t frame = Le32(header + kHeaderFirstFrame);
+  guard.Start(frame);
+  while (true) {
+    if (frame == 0 || uint64_t{frame} + kFrameNeeded > file_size) {
+      counts.damaged = true;
+      return;
+    }
+    const unsigned char* p = at(frame);
+    if (!p) {
+      counts.damaged = true;
+      return;
+    }
+    const uint32_t next = Le32(p + kFrameNext);
+    const unsigned char* arrived = p + kFrameArrived;
+    const uint32_t stamp = (Le32(arrived) >> 16) | (Le32(arrived) << 16);
+    if (stamp > last_run) {
+      tally.Count(p + kFrameFrom, static_cast<uint16_t>(arrived[0] | (arrived[1] << 8)));
+    }
+    if (next == 0) return;
+    if (guard.Revisits(frame, next)) {
+      counts.damaged = true;
+      return;
+    }
+    frame = next;
+  }
+}
+
+int OpenData(const std::string& area) {
+  int fd = open((area + ".SQD").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fd = open((area + ".sqd").c_str(), O_RDONLY | O_CLOEXEC);
+  return fd;
+}
+
+class Walker {
+ public:
+  Walker(const Options& options, uint32_t last_run) : options_(options), last_run_(last_run) {
+    if (options.mode == Mode::kPread) buffer_.resize(std::max<size_t>(options.block, 4096));
+  }
+
+  AreaCounts Walk(const std::string& area, LimitTally& tally) {
+    AreaCounts counts;
+    const int fd = OpenData(area);
+    if (fd < 0) return counts;
+    counts.opened = true;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || st.st_size < 256) {
+      counts.damaged = true;
+      close(fd);
+      return counts;
+    }
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    if (options_.mode == Mode::kPread) {
+      WalkPread(fd, size, tally, counts);
+    } else {
+      WalkMapped(fd, size, tally, counts);
+    }
+    close(fd);
+    return counts;
+  }
+
+ private:
+  void WalkMapped(int fd, uint64_t size, LimitTally& tally, AreaCounts& counts) {
+    const int flags = MAP_PRIVATE | (options_.mode == Mode::kPopulate ? MAP_POPULATE : 0);
+    void* map = mmap(nullptr, size, PROT_READ, flags, fd, 0);
+    if (map == MAP_FAILED) {
+      counts.damaged = true;
+      return;
+    }
+    const auto* base = static_cast<const unsigned char*>(map);
+    WalkChain(base, size, last_run_, [base](uint32_t f) { return base + f; }, tally, guard_,
+              counts);
+    munmap(map, size);
+  }
+
+  // One window of the file is held; a frame outside it starts a new window
+  // there, which for forward chains reads the file once in large blocks.
+  void WalkPread(int fd, uint64_t size, LimitTally& tally, AreaCounts& counts) {
+    uint64_t window_start = 0;
+    uint64_t window_end = 0;
+    const auto fill = [&](uint64_t offset) -> bool {
+      size_t got = 0;
+      while (got < buffer_.size()) {
+        const ssize_t n = pread(fd, buffer_.data() + got, buffer_.size() - got,
+                                static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+        if (offset + got >= size) break;
+      }
+      window_start = offset;
+      window_end = offset + got;
+      return got > 0;
+    };
+    if (!fill(0) || window_end < 256) {
+      counts.damaged = true;
+      return;
+    }
+    unsigned char header[256];
+    std::memcpy(header, buffer_.data(), sizeof header);
+    const auto at = [&](uint32_t f) -> const unsigned char* {
+      if (f < window_start || f + kFrameNeeded > window_end) {
+        if (!fill(f) || window_end < f + kFrameNeeded) return nullptr;
+      }
+      return buffer_.data() + (f - window_start);
+    };
+    WalkChain(header, size, last_run_, at, tally, guard_, counts);
+  }
+
+  const Options& options_;
+  uint32_t last_run_;
+  std::vector<unsigned char> buffer_;
+  LoopGuard guard_;
+};
+
+struct Totals {
+  uint64_t areas = 0;
+  uint64_t opened = 0;
+  uint64_t damaged = 0;
+  uint64_t messages = 0;
+  LimitTally tally;
+};
+
+Totals WalkAll(const Options& options, const std::vector<std::string>& areas,
+               uint32_t last_run) {
+  const int threads = std::max(1, std::min<int>(options.threads, static_cast<int>(areas.size())));
+  std::vector<Totals> parts(threads);
+  std::atomic<size_t> next{0};
+  const auto work = [&](Totals& part) {
+    Walker walker(options, last_run);
+    for (size_t i; (i = next.fetch_add(1)) < areas.size();) {
+      const AreaCounts counts = walker.Walk(areas[i], part.tally);
+      ++part.areas;
+      part.opened += counts.opened;
+      part.damaged += counts.damaged;
+      part.messages += counts.messages;
+    }
+  };
+  if (threads == 1) {
+    work(parts[0]);
+  } else {
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) pool.emplace_back(work, std::ref(parts[t]));
+    for (std::thread& thread : pool) thread.join();
+  }
+  for (int t = 1; t < threads; ++t) {
+    parts[0].areas += parts[t].areas;
+    parts[0].opened += parts[t].opened;
+    parts[0].damaged += parts[t].damaged;
+    parts[0].messages += parts[t].messages;
+    parts[0].tally.Merge(parts[t].tally);
+  }
+  return std::move(parts[0]);
+}
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const auto value = [&](std::string_view& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string_view v;
+    if (arg.rfind("-l", 0) == 0 && arg.size() > 2 && arg[2] != '-') {
+      options.list = arg.substr(2);
+    } else if (arg.rfind("-c", 0) == 0 && arg.size() > 2 && arg[2] != '-') {
+      options.config = arg.substr(2);
+    } else if (arg == "--mode" && value(v)) {
+      if (v == "mmap") {
+        options.mode = Mode::kMmap;
+      } else if (v == "populate") {
+        options.mode = Mode::kPopulate;
+      } else if (v == "pread") {
+        options.mode = Mode::kPread;
+      } else {
+        return false;
+      }
+    } else if (arg == "--block" && value(v)) {
+      options.block = std::strtoull(std::string(v).c_str(), nullptr, 10);
+    } else if (arg == "--threads" && value(v)) {
+      options.threads = std::atoi(std::string(v).c_str());
+    } else if (arg == "--repeat" && value(v)) {
+      options.repeat = std::max(1, std::atoi(std::string(v).c_str()));
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, options)) {
+    std::fputs("usage: vuno-limit-walker [-lLIST] [-cCONFIG] [--mode mmap|populate|pread]\n"
+               "         [--block BYTES] [--threads N] [--repeat N]\n",
+               stderr);
+    return 2;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<std::string> areas = ReadAreaList(options.list);
+  const uint32_t last_run = LastRunStamp(options.config);
+  Totals totals;
+  double best = 0;
+  for (int r = 0; r < options.repeat; ++r) {
+    const auto walk_start = std::chrono::steady_clock::now();
+    totals = WalkAll(options, areas, last_run);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - walk_start).count();
+    if (r == 0 || seconds < best) best = seconds;
+  }
+  const auto [top_name, top_count] = totals.tally.Top();
+  std::printf(
+      "areas %llu opened %llu damaged %llu messages %llu newer %llu writers %zu days %zu "
+      "checksum %016llx top \"%s\" %llu\n",
+      static_cast<unsigned long long>(totals.areas),
+      static_cast<unsigned long long>(totals.opened),
+      static_cast<unsigned long long>(totals.damaged),
+      static_cast<unsigned long long>(totals.messages),
+      static_cast<unsigned long long>(totals.tally.newer()), totals.tally.writers(),
+      totals.tally.days(), static_cast<unsigned long long>(totals.tally.Checksum()),
+      top_name.c_str(), static_cast<unsigned long long>(top_count));
+  const double all =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::fprintf(stderr, "walk %.6f s (best of %d), total %.6f s\n", best, options.repeat, all);
+  return 0;
+}
