@@ -53,7 +53,7 @@ bool LastFrameIsSound(const BaseState& state, const unsigned char* frame) {
 
 bool HasRoomForOneMore(const BaseState& state) {
   // 0xFFFFFFFF marks an index record with no message, so it is never given out.
-  return state.uid < 0xFFFFFFFEu && state.num_msg < kMaxMessages;
+  return state.uid < 0xFFFFFFFFu && state.num_msg < kMaxMessages;
 }
 
 BaseCheck ReadBaseState(BaseIo& io, BaseState* state) {
