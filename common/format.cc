@@ -47,6 +47,7 @@ void AppendFormat(std::string& out, std::string_view format, std::initializer_li
       out.push_back(c);
       continue;
     }
+    const size_t start = i - 1;
     bool zero_pad = false;
     bool left = false;
     for (; i < format.size() && (format[i] == '0' || format[i] == '-'); ++i) {
@@ -62,6 +63,11 @@ void AppendFormat(std::string& out, std::string_view format, std::initializer_li
     const char conversion = format[i++];
     if (conversion == '%') {
       out.push_back('%');
+      continue;
+    }
+    if (conversion != 'd' && conversion != 'i' && conversion != 'u' && conversion != 'c' &&
+        conversion != 's') {
+      out.append(format.substr(start, i - start));
       continue;
     }
     if (next == args.end()) continue;
@@ -84,8 +90,6 @@ void AppendFormat(std::string& out, std::string_view format, std::initializer_li
         if (left) Pad(out, text.size(), width, ' ');
         break;
       }
-      default:
-        break;
     }
   }
 }

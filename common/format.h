@@ -13,11 +13,13 @@ namespace vuno {
 
 class FormatArg {
  public:
-  FormatArg(int64_t v) : is_text_(false), number_(v) {}
-  FormatArg(int v) : FormatArg(static_cast<int64_t>(v)) {}
-  FormatArg(unsigned v) : FormatArg(static_cast<int64_t>(v)) {}
-  FormatArg(long v) : FormatArg(static_cast<int64_t>(v)) {}
-  FormatArg(unsigned long v) : FormatArg(static_cast<int64_t>(v)) {}
+  FormatArg(long long v) : is_text_(false), number_(static_cast<int64_t>(v)) {}
+  FormatArg(int v) : FormatArg(static_cast<long long>(v)) {}
+  FormatArg(char v) : FormatArg(static_cast<long long>(static_cast<unsigned char>(v))) {}
+  FormatArg(unsigned v) : FormatArg(static_cast<long long>(v)) {}
+  FormatArg(long v) : FormatArg(static_cast<long long>(v)) {}
+  FormatArg(unsigned long v) : FormatArg(static_cast<long long>(v)) {}
+  FormatArg(unsigned long long v) : FormatArg(static_cast<long long>(v)) {}
   FormatArg(std::string_view v) : is_text_(true), text_(v) {}
   FormatArg(const std::string& v) : FormatArg(std::string_view(v)) {}
   FormatArg(const char* v) : FormatArg(std::string_view(v)) {}

@@ -2,6 +2,7 @@
 // build's base year to 2107, the last year a DOS date holds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

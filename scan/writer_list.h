@@ -3,6 +3,7 @@
 // whatever the number of writers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>

@@ -1,0 +1,40 @@
+#include "common/packed_stamp.h"
+
+#include <gtest/gtest.h>
+
+namespace vuno {
+namespace {
+
+TEST(PackedStamp, WorkedExamples) {
+  const unsigned char feb_1995[] = {0x5A, 0x1E, 0xA4, 0x70};
+  EXPECT_EQ(StampFromMessageDate(feb_1995), 0x1E5A70A4u);
+  EXPECT_EQ(PackLastRun(26, 2, 95, 14, 5, 4), 0x1E5A70A4u);
+  const unsigned char sep_1995[] = {0x21, 0x1F, 0x00, 0x60};
+  EXPECT_EQ(StampFromMessageDate(sep_1995), 0x1F216000u);
+  EXPECT_EQ(PackLastRun(1, 1, 80, 23, 59, 29), 0x0021BF7Du);
+}
+
+TEST(PackedStamp, LastRunValuesCarryAndBorrowInsteadOfMasking) {
+  // Minute 64 carries exactly one into the hour: 14:64 packs as 15:00.
+  EXPECT_EQ(PackLastRun(1, 1, 95, 14, 64, 0), PackLastRun(1, 1, 95, 15, 0, 0));
+  // A year before 1980 wraps around in 32 bits.
+  EXPECT_EQ(PackLastRun(1, 1, 79, 0, 0, 0), 0xFE000000u + (1u << 21) + (1u << 16));
+}
+
+TEST(PackedStamp, PackDateTime) {
+  LocalTime t;
+  t.year = 99;
+  t.month = 11;
+  t.mday = 31;
+  t.hour = 23;
+  t.minute = 59;
+  t.second = 59;
+  const auto stored = PackDateTime(t);
+  EXPECT_EQ(stored[0] | (stored[1] << 8), 0x279F);
+  EXPECT_EQ(stored[2] | (stored[3] << 8), 0xBF7D);
+  // Reading the stored form back gives the same moment.
+  EXPECT_EQ(StampFromMessageDate(stored.data()), 0x279FBF7Du);
+}
+
+}  // namespace
+}  // namespace vuno

@@ -1,0 +1,76 @@
+#include "common/text_reader.h"
+
+#include <gtest/gtest.h>
+
+namespace vuno {
+namespace {
+
+struct Piece {
+  std::string text;
+  bool eof_after;
+  uint64_t position_after;
+};
+
+std::vector<Piece> ReadAll(std::string_view file) {
+  MemoryByteSource source(std::vector<unsigned char>(file.begin(), file.end()));
+  TextReader reader(source);
+  std::vector<Piece> pieces;
+  std::string piece;
+  while (reader.ReadPiece(piece)) pieces.push_back({piece, reader.at_eof(), reader.raw_position()});
+  EXPECT_TRUE(reader.at_eof());
+  return pieces;
+}
+
+TEST(TextReader, CrLfArrivesAsOneLineEndAndPositionsCountFileBytes) {
+  const auto pieces = ReadAll("SetAuto\r\nStartLog\r\nLastDay 05\r\n");
+  ASSERT_EQ(pieces.size(), 3u);
+  EXPECT_EQ(pieces[0].text, "SetAuto\n");
+  EXPECT_EQ(pieces[1].position_after, 19u);
+  EXPECT_EQ(pieces[2].text, "LastDay 05\n");
+  EXPECT_FALSE(pieces[2].eof_after);
+}
+
+TEST(TextReader, LoneCrIsAnOrdinaryByte) {
+  const auto pieces = ReadAll("a\rb\r\r\nc");
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(pieces[0].text, "a\rb\r\n");
+  EXPECT_EQ(pieces[1].text, "c");
+  EXPECT_TRUE(pieces[1].eof_after);
+}
+
+TEST(TextReader, CtrlZEndsTheFile) {
+  const auto pieces = ReadAll("one\n\x1Atwo\n");
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_EQ(pieces[0].text, "one\n");
+}
+
+TEST(TextReader, LastLineWithoutLineEndMeetsTheEnd) {
+  const auto pieces = ReadAll("one\ntwo");
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_FALSE(pieces[0].eof_after);
+  EXPECT_TRUE(pieces[1].eof_after);
+}
+
+TEST(TextReader, LongLinesComeInPiecesOf254) {
+  const std::string line(300, 'x');
+  const auto pieces = ReadAll(line + "\n" + std::string(254, 'y') + "\n");
+  ASSERT_EQ(pieces.size(), 4u);
+  EXPECT_EQ(pieces[0].text, std::string(254, 'x'));
+  EXPECT_EQ(pieces[1].text, std::string(46, 'x') + "\n");
+  EXPECT_EQ(pieces[2].text, std::string(254, 'y'));
+  EXPECT_EQ(pieces[3].text, "\n");
+}
+
+TEST(TextReader, ReadsAcrossBufferBoundaries) {
+  std::string file;
+  for (int i = 0; i < 20000; ++i) file += "line " + std::to_string(i) + "\r\n";
+  const auto pieces = ReadAll(file);
+  ASSERT_EQ(pieces.size(), 20000u);
+  EXPECT_EQ(pieces[19999].text, "line 19999\n");
+  EXPECT_EQ(pieces[19999].position_after, file.size());
+}
+
+TEST(TextReader, EmptyFileGivesNoPiece) { EXPECT_TRUE(ReadAll("").empty()); }
+
+}  // namespace
+}  // namespace vuno

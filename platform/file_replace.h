@@ -1,0 +1,18 @@
+// Replacing a small file's contents so that a failure at any point leaves either the
+// old or the new contents, never a mix: the new contents go into a fresh file beside
+// it, which is then renamed over it (mode and owner kept).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vuno::platform {
+
+// Replaces the contents of `path`, open as `fd`, which must still hold exactly
+// `old_content` (otherwise nothing is changed: a short read must never shorten the
+// file). Where no file can be made beside it, the file is rewritten in place from
+// the first byte that changes. Returns false when nothing was changed.
+bool ReplaceFileContents(const std::string& path, int fd, std::string_view old_content,
+                         std::string_view content);
+
+}  // namespace vuno::platform

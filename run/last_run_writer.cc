@@ -1,0 +1,95 @@
+#include "run/last_run_writer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "common/format.h"
+#include "platform/file_replace.h"
+
+namespace vuno::run {
+
+namespace {
+
+constexpr std::string_view kLastRunKeys[] = {"LastDay ", "LastMon ", "LastYea ",
+                                             "LastHou ", "LastMin ", "LastSec "};
+
+bool StartsWithLastRunKey(std::string_view rest) {
+  return std::any_of(std::begin(kLastRunKeys), std::end(kLastRunKeys),
+                     [&](std::string_view key) { return rest.starts_with(key); });
+}
+
+// End of the run of last-run lines that begins at `position`.
+size_t OldBlockEnd(std::string_view file, size_t position) {
+  size_t end = position;
+  for (int line = 0; line < 6 && end < file.size() && StartsWithLastRunKey(file.substr(end)); ++line) {
+    const size_t line_end = file.find('\n', end);
+    end = line_end == std::string_view::npos ? file.size() : line_end + 1;
+  }
+  return end;
+}
+
+std::string ReplaceLineEnds(std::string_view text, std::string_view line_end) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') {
+      out.append(line_end);
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string_view LineEndOf(std::string_view file) {
+  const size_t lf = file.find('\n');
+  return lf != std::string_view::npos && lf > 0 && file[lf - 1] == '\r' ? "\r\n" : "\n";
+}
+
+std::string LastRunBlock(const messages::Catalogue& texts, const LocalTime& t,
+                         std::string_view line_end) {
+  std::string block;
+  AppendFormat(block, texts.MsgLastDay, {t.mday});
+  AppendFormat(block, texts.MsgLastMon, {t.month + 1});
+  AppendFormat(block, texts.MsgLastYea, {t.year});
+  AppendFormat(block, texts.MsgLastHou, {t.hour});
+  AppendFormat(block, texts.MsgLastMin, {t.minute});
+  AppendFormat(block, texts.MsgLastSec, {t.second / 2});
+  block.push_back('\n');
+  return ReplaceLineEnds(block, line_end);
+}
+
+std::string RewriteLastRun(std::string_view file, int64_t start_log,
+                           const messages::Catalogue& texts, const LocalTime& t) {
+  const std::string_view line_end = LineEndOf(file);
+  const std::string block = LastRunBlock(texts, t, line_end);
+  std::string out;
+  if (start_log > 0) {
+    const size_t position = std::min<uint64_t>(static_cast<uint64_t>(start_log), file.size());
+    out.append(file.substr(0, position));
+    out.append(block);
+    out.append(file.substr(OldBlockEnd(file, position)));
+    return out;
+  }
+  out.append(file);
+  if (!out.empty() && out.back() != '\n') out.append(line_end);
+  out.append(block);
+  return out;
+}
+
+void WriteLastRun(platform::InputFile& config, const std::string& path, int64_t start_log,
+                  const messages::Catalogue& texts, const LocalTime& t) {
+  if (!config.writable()) return;
+  std::string file;
+  std::vector<unsigned char> chunk(1 << 16);
+  for (;;) {
+    const size_t got = config.ReadAt(file.size(), chunk.data(), chunk.size());
+    file.append(reinterpret_cast<const char*>(chunk.data()), got);
+    if (got < chunk.size()) break;
+  }
+  const std::string rewritten = RewriteLastRun(file, start_log, texts, t);
+  if (rewritten != file) platform::ReplaceFileContents(path, config.fd(), file, rewritten);
+}
+
+}  // namespace vuno::run

@@ -1,0 +1,71 @@
+#include "run/last_run_writer.h"
+
+#include <gtest/gtest.h>
+
+namespace vuno::run {
+namespace {
+
+const messages::Catalogue& kTexts = messages::kCatalogueEn;
+
+LocalTime At(int year, int month, int day, int hour, int minute, int second) {
+  LocalTime t;
+  t.year = year - 1900;
+  t.month = month - 1;
+  t.mday = day;
+  t.hour = hour;
+  t.minute = minute;
+  t.second = second;
+  return t;
+}
+
+TEST(LastRunWriter, BlockTexts) {
+  EXPECT_EQ(LastRunBlock(kTexts, At(1995, 3, 3, 9, 7, 5), "\n"),
+            "LastDay 03\nLastMon 03\nLastYea 95\nLastHou 09\nLastMin 07\nLastSec 02\n");
+  EXPECT_EQ(LastRunBlock(kTexts, At(2026, 12, 22, 23, 59, 59), "\r\n"),
+            "LastDay 22\r\nLastMon 12\r\nLastYea 126\r\nLastHou 23\r\nLastMin 59\r\nLastSec 29\r\n");
+}
+
+TEST(LastRunWriter, ReplacesTheOldBlockWhateverItsWidth) {
+  const LocalTime t = At(2026, 12, 22, 14, 5, 9);
+  const std::string new_block = "LastDay 22\r\nLastMon 12\r\nLastYea 126\r\nLastHou 14\r\nLastMin 05\r\nLastSec 04\r\n";
+  const std::string head = "SetAuto\r\nStartLog\r\n";
+  const int64_t at = static_cast<int64_t>(head.size());
+  struct Case {
+    const char* name;
+    std::string old_block;
+    std::string tail;
+  } cases[] = {
+      {"same width", "LastDay 21\r\nLastMon 12\r\nLastYea 126\r\nLastHou 09\r\nLastMin 00\r\nLastSec 00\r\n",
+       "MecFile\r\n"},
+      {"two-digit year", "LastDay 01\r\nLastMon 01\r\nLastYea 99\r\nLastHou 09\r\nLastMin 00\r\nLastSec 00\r\n",
+       "MecFile /bbs/\r\n"},
+      {"hand-written short values", "LastDay 1\r\nLastMon 1\r\nLastYea 99\r\n", "SetAuto\r\n"},
+      {"no block below StartLog", "", "MaxUser /bbs/\r\nNoTone\r\n"},
+      {"block at the end without line end",
+       "LastDay 21\r\nLastMon 12\r\nLastYea 126\r\nLastHou 09\r\nLastMin 00\r\nLastSec 00", ""},
+      {"more than six last-run lines: only six replaced",
+       "LastDay 1\nLastDay 2\nLastDay 3\nLastDay 4\nLastDay 5\nLastDay 6\n", "LastDay 7\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RewriteLastRun(head + c.old_block + c.tail, at, kTexts, t), head + new_block + c.tail);
+  }
+}
+
+TEST(LastRunWriter, WithoutStartLogTheBlockIsAppendedOnItsOwnLine) {
+  const LocalTime t = At(1995, 3, 3, 9, 7, 5);
+  const std::string block = "LastDay 03\nLastMon 03\nLastYea 95\nLastHou 09\nLastMin 07\nLastSec 02\n";
+  EXPECT_EQ(RewriteLastRun("SetAuto\n", 0, kTexts, t), "SetAuto\n" + block);
+  EXPECT_EQ(RewriteLastRun("SetAuto\nNoTone", 0, kTexts, t), "SetAuto\nNoTone\n" + block);
+  EXPECT_EQ(RewriteLastRun("", 0, kTexts, t), block);
+}
+
+TEST(LastRunWriter, LineEndOfTheFile) {
+  EXPECT_EQ(LineEndOf("a\r\nb\n"), "\r\n");
+  EXPECT_EQ(LineEndOf("a\nb\r\n"), "\n");
+  EXPECT_EQ(LineEndOf("no line end"), "\n");
+  EXPECT_EQ(LineEndOf("\n"), "\n");
+}
+
+}  // namespace
+}  // namespace vuno::run

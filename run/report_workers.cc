@@ -1,0 +1,56 @@
+#include "run/report_workers.h"
+
+#include "common/format.h"
+#include "platform/console.h"
+#include "platform/process_exit.h"
+#include "platform/worker.h"
+#include "reports/message_statistics.h"
+#include "reports/ranking_sort.h"
+#include "reports/ranking_writer.h"
+
+namespace vuno::run {
+
+using platform::WriteStandardError;
+
+void ReadLocalRosterJob(RunState& state) {
+  LogTimed(state, state.texts.MsgReadingRoster);
+  const std::string path = state.settings.MaxUser + "user.bbs";
+  std::unique_ptr<platform::InputFile> file = platform::InputFile::Open(path);
+  if (!file) {
+    LogTimed(state, state.texts.MsgRosterFailedLog, path);
+    WriteStandardError(Format(state.texts.MsgOpenFailed, {path}));
+    WriteStandardError(state.texts.MsgNoRoster);
+    return;
+  }
+  state.roster = reports::ReadLocalRoster(*file);
+}
+
+void SortWritersJob(RunState& state) {
+  const LocalTime now = state.clock.Now();
+  state.log->Write(Format(state.texts.MsgSorting, {now.hour, now.minute, now.second}));
+  state.sort_time = now;
+  platform::CriticalSection section;
+  reports::SortWriters(state.writers.mutable_entries());
+}
+
+void WriteRankingJob(RunState& state) {
+  const Settings& s = state.settings;
+  reports::RankingOptions options;
+  options.BestCount = s.BestCount;
+  options.MecFileGiven = s.MecFileGiven;
+  options.MecFile = s.MecFile;
+  options.MecBestCount = s.MecBestCount;
+  const reports::RankingResult result =
+      reports::WriteRanking(state.writers.entries(), state.roster, s.HiddenNames, options, state.texts,
+                            *state.user_list, state.clock);
+  if (result.status == reports::RankingResult::Status::kBulletinNotCreated) {
+    WriteStandardError(Format(state.texts.MsgNoBulletin, {result.bulletin_path}));
+    platform::EndProcess(ExitCode::kOutputOpenFailed);
+  }
+}
+
+void WriteMessageStatisticsJob(RunState& state) {
+  reports::WriteMessageStatistics(*state.days, state.texts, *state.msg_list);
+}
+
+}  // namespace vuno::run

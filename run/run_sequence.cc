@@ -1,0 +1,213 @@
+#include "run/run_sequence.h"
+
+#include <new>
+#include <string>
+
+#include "common/format.h"
+#include "common/text_reader.h"
+#include "platform/console.h"
+#include "platform/process_exit.h"
+#include "platform/worker.h"
+#include "run/configuration.h"
+#include "run/last_run_writer.h"
+#include "run/report_workers.h"
+#include "run/scan_reporter.h"
+
+namespace vuno::run {
+
+namespace {
+
+using platform::InputFile;
+using platform::OutputFile;
+using platform::WriteStandardError;
+using platform::WriteStandardOutput;
+
+constexpr const char* kDefaultConfig = "vuno.cfg";
+constexpr const char* kDefaultAreaList = "liste.lst";
+
+void Err(std::string_view format, std::initializer_list<FormatArg> args = {}) {
+  WriteStandardError(Format(format, args));
+}
+
+void PrintBanner(const RunState& state) {
+  const messages::Catalogue& t = state.texts;
+  if (state.profile.single_line_banner) {
+    Err(t.MsgBannerDos, {messages::kSequentialVersion, messages::kSequentialDate});
+  } else {
+    WriteStandardError(t.MsgBannerOs2);
+    WriteStandardError(t.MsgTrademark);
+  }
+}
+
+void CreateDayTable(RunState& state) {
+  try {
+    state.days = std::make_unique<scan::DayTally>(state.profile.day_tally_base_year);
+  } catch (const std::bad_alloc&) {
+    WriteStandardError(state.texts.MsgNoMemory);
+    platform::EndProcess(ExitCode::kNoDayTable);
+  }
+}
+
+// Switches are "-c" and "-l" followed directly by a file name, examined from the
+// last argument to the first, so the first occurrence on the line decides.
+void ExamineSwitches(RunState& state, int argc, char** argv) {
+  for (int i = argc - 1; i >= 1; --i) {
+    const std::string_view arg(argv[i]);
+    if (arg.size() < 2 || arg[0] != '-' || (arg[1] != 'c' && arg[1] != 'l')) continue;
+    const std::string name(arg.substr(2));
+    std::unique_ptr<InputFile> file = InputFile::Open(name);
+    if (!file) {
+      Err(state.texts.MsgOpenFailed, {name});
+      WriteStandardError(arg[1] == 'c' ? state.texts.MsgTryConfig : state.texts.MsgTryAreaList);
+    }
+    (arg[1] == 'c' ? state.config : state.area_list) = std::move(file);
+  }
+}
+
+void OpenAreaList(RunState& state) {
+  if (!state.area_list) state.area_list = InputFile::Open(kDefaultAreaList);
+  if (!state.area_list) {
+    WriteStandardError(state.texts.MsgNoAreaList);
+    platform::EndProcess(ExitCode::kNoAreaList);
+  }
+}
+
+void ReadSettings(RunState& state) {
+  if (!state.config) {
+    state.config = InputFile::Open(kDefaultConfig, InputFile::Kind::kAny, InputFile::Access::kReadWrite);
+  }
+  if (!state.config) {
+    WriteStandardError(state.texts.MsgNoConfig);
+    WriteStandardError(state.texts.MsgWithoutConfig);
+    return;
+  }
+  TextReader reader(*state.config);
+  ReadConfiguration(reader, state.profile, state.settings);
+}
+
+void PrintNotice(const RunState& state) {
+  const messages::Catalogue& t = state.texts;
+  for (std::string_view line : {t.MsgNotice1, t.MsgNotice2, t.MsgNotice3, t.MsgNotice4, t.MsgNoticeEnd}) {
+    WriteStandardError(line);
+  }
+}
+
+void OpenLog(RunState& state) {
+  state.log = OutputFile::Open(state.settings.LogFile, OutputFile::Mode::kAppend);
+  if (!state.log) {
+    Err(state.texts.MsgNoLog, {state.settings.LogFile});
+    platform::EndProcess(ExitCode::kOutputOpenFailed);
+  }
+  const LocalTime now = state.clock.Now();
+  state.log->Write(Format(state.texts.MsgLogStart, {AscTimeText(now)}));
+  state.write_back_time = now;
+}
+
+std::unique_ptr<OutputFile> CreateReport(const char* name, std::string_view failure_text) {
+  std::unique_ptr<OutputFile> file = OutputFile::Open(name, OutputFile::Mode::kCreate);
+  if (!file) {
+    WriteStandardError(failure_text);
+    platform::EndProcess(ExitCode::kOutputOpenFailed);
+  }
+  return file;
+}
+
+void Scan(RunState& state) {
+  const Settings& s = state.settings;
+  state.last_run = PackLastRun(s.LastDay, s.LastMon, s.LastYea, s.LastHou, s.LastMin, s.LastSec);
+  TextReader list(*state.area_list);
+  ScanReporterForRun reporter(state);
+  const scan::ScanInput input{
+      .area_list = &list,
+      .last_run = state.last_run,
+      .stop_on_error = s.StopOnError,
+      .open_data_file =
+          [](const std::string& path, bool* not_found) -> std::unique_ptr<ByteSource> {
+        return InputFile::Open(path, InputFile::Kind::kRegularOnly, InputFile::Access::kRead,
+                               not_found);
+      },
+      .clock = &state.clock,
+  };
+  if (scan::ScanAreas(input, reporter, state.writers, *state.days, state.counters) ==
+      scan::ScanOutcome::kStoppedOnError) {
+    state.log->Write(state.texts.MsgStopLog);
+    platform::EndProcess(ExitCode::kAreaOpenFailedStop);
+  }
+}
+
+void PrintBeep(const RunState& state) {
+  Err(state.texts.MsgBeep, {state.settings.NoTone ? ' ' : '\a'});
+}
+
+void WriteSummary(RunState& state) {
+  const messages::Catalogue& t = state.texts;
+  const scan::ScanCounters& c = state.counters;
+  const LocalTime now = state.clock.Now();
+  state.log->Write(Format(t.MsgEndTime, {now.hour, now.minute, now.second}));
+  state.log->Write(Format(t.MsgEndScan, {static_cast<int64_t>(c.areas_seen), c.message_total}));
+  state.log->Write(Format(t.MsgEndSeconds, {static_cast<int64_t>(c.duration)}));
+  state.log->Write(Format(t.MsgEndRate, {c.message_total / static_cast<int64_t>(c.duration)}));
+  PrintBeep(state);
+  if (c.area_errors != 0) {
+    WriteStandardError(t.MsgErrorsConsole);
+    state.log->Write(t.MsgErrorsLog);
+  }
+}
+
+void CloseFiles(RunState& state) {
+  state.config.reset();
+  state.area_list.reset();
+  OutputFile::CloseAll();
+}
+
+}  // namespace
+
+void RunProgram(int argc, char** argv, const ProgramParts& parts) {
+  RunState state(parts);
+  const messages::Catalogue& t = state.texts;
+
+  PrintBanner(state);
+  if (state.profile.day_table_before_switches) CreateDayTable(state);
+  ExamineSwitches(state, argc, argv);
+  if (!state.days) CreateDayTable(state);
+  OpenAreaList(state);
+  ReadSettings(state);
+  PrintNotice(state);
+  OpenLog(state);
+
+  platform::Worker roster = platform::Worker::Start([&] { ReadLocalRosterJob(state); }, kWorkerStackBytes);
+  state.msg_list = CreateReport("msg.lst", t.MsgNoMsgList);
+  state.user_list = CreateReport("user.lst", t.MsgNoUserList);
+
+  Scan(state);
+
+  platform::Worker sort = platform::Worker::Start([&] { SortWritersJob(state); }, kWorkerStackBytes);
+  if (state.profile.write_back_time_from_sort) state.write_back_time = state.sort_time;
+  if (state.settings.SetAuto && state.config) {
+    WriteLastRun(*state.config, kDefaultConfig, state.settings.StartLog, t, state.write_back_time);
+  }
+  roster.Join();
+  sort.Join();
+
+  LogTimed(state, t.MsgWritingUsers);
+  platform::Worker ranking = platform::Worker::Start([&] { WriteRankingJob(state); }, kWorkerStackBytes);
+  WriteStandardOutput(Format(t.MsgTotal, {state.counters.message_total}));
+  PrintBeep(state);
+  LogTimed(state, t.MsgWritingMsgs);
+  platform::Worker statistics =
+      platform::Worker::Start([&] { WriteMessageStatisticsJob(state); }, kWorkerStackBytes);
+  ranking.Join();
+  statistics.Join();
+
+  WriteSummary(state);
+  CloseFiles(state);
+  if (state.posting != nullptr && !state.settings.EchoArea.empty()) state.posting(state);
+  platform::EndProcess(ExitCode::kCompleted);
+}
+
+void LogTimed(RunState& state, std::string_view format, std::string_view text) {
+  const LocalTime now = state.clock.Now();
+  state.log->Write(Format(format, {now.hour, now.minute, now.second, text}));
+}
+
+}  // namespace vuno::run

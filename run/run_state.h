@@ -1,0 +1,61 @@
+// The state of one run, created by the run sequence and shared with the workers.
+// Each field has one writer at a time, as the comments say; the order of the run
+// (worker starts and joins) keeps every other reader away while it is written.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "common/local_time.h"
+#include "common/packed_stamp.h"
+#include "messages/catalogue.h"
+#include "platform/input_file.h"
+#include "platform/output_file.h"
+#include "reports/local_roster.h"
+#include "run/build_profile.h"
+#include "run/settings.h"
+#include "scan/area_scan.h"
+#include "scan/day_tally.h"
+#include "scan/writer_list.h"
+
+namespace vuno::run {
+
+// The posting step of a program; null in the single-tasking programs.
+struct RunState;
+using PostingStep = void (*)(RunState& state);
+
+struct ProgramParts {
+  const messages::Catalogue& texts;
+  const BuildProfile& profile;
+  PostingStep posting;
+  Clock& clock;
+};
+
+struct RunState {
+  explicit RunState(const ProgramParts& parts)
+      : texts(parts.texts), profile(parts.profile), posting(parts.posting), clock(parts.clock) {}
+
+  const messages::Catalogue& texts;
+  const BuildProfile& profile;
+  PostingStep posting;
+  Clock& clock;
+
+  Settings settings;                            // ReadConfiguration, then read-only
+  std::unique_ptr<platform::InputFile> area_list;
+  std::unique_ptr<platform::InputFile> config;  // writable only when it is vuno.cfg
+  std::unique_ptr<platform::OutputFile> log;    // written by every thread, whole lines
+  std::unique_ptr<platform::OutputFile> msg_list;
+  std::unique_ptr<platform::OutputFile> user_list;
+  std::unique_ptr<scan::DayTally> days;         // the scan, then the statistics writer
+  scan::WriterList writers;                     // the scan, then the sort, then the ranking
+  reports::LocalRoster roster;                  // the roster reader, then the ranking
+  scan::ScanCounters counters;                  // the scan
+  PackedStamp last_run = 0;
+  LocalTime write_back_time;                    // main thread only
+  LocalTime sort_time;                          // the sort worker
+};
+
+// Writes a log line of the form " %02d:%02d:%02d ..." with the current local time.
+void LogTimed(RunState& state, std::string_view format, std::string_view text = {});
+
+}  // namespace vuno::run

@@ -1,0 +1,55 @@
+// The area scan: every entry of the area list is walked as a Squish data file, and
+// each area is reported through a ScanReporter, which owns the texts.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/byte_source.h"
+#include "common/local_time.h"
+#include "common/packed_stamp.h"
+#include "common/text_reader.h"
+#include "scan/day_tally.h"
+#include "scan/writer_list.h"
+
+namespace vuno::scan {
+
+struct ScanCounters {
+  uint64_t areas_seen = 0;     // every entry read from the list
+  int64_t message_total = 0;   // sum of the header counts of the opened areas
+  uint64_t area_errors = 0;    // areas that could not be opened or were damaged
+  uint64_t duration = 1;       // whole seconds, never 0
+};
+
+class ScanReporter {
+ public:
+  virtual ~ScanReporter() = default;
+  virtual void AreaOpened(const std::string& data_path) = 0;
+  virtual void AreaCounted(int64_t header_count) = 0;
+  virtual void AreaDamaged(const std::string& data_path) = 0;
+  virtual void AreaFailed(const std::string& data_path) = 0;
+};
+
+// Opens a data file for reading; null when it cannot be opened. `not_found` tells
+// whether no file of that name exists.
+using DataFileOpener =
+    std::function<std::unique_ptr<ByteSource>(const std::string& path, bool* not_found)>;
+
+enum class ScanOutcome { kCompleted, kStoppedOnError };
+
+struct ScanInput {
+  TextReader* area_list;
+  PackedStamp last_run;
+  bool stop_on_error;
+  DataFileOpener open_data_file;
+  Clock* clock;  // for the duration
+};
+
+// Scans every area; stops at the first area that cannot be opened when
+// `stop_on_error` is set.
+[[nodiscard]] ScanOutcome ScanAreas(const ScanInput& input, ScanReporter& reporter,
+                                    WriterList& writers, DayTally& days, ScanCounters& counters);
+
+}  // namespace vuno::scan

@@ -1,0 +1,129 @@
+#include "scan/area_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "testing/squish_builder.h"
+
+namespace vuno::scan {
+namespace {
+
+using testing::StoredDate;
+
+class StepClock : public Clock {
+ public:
+  LocalTime Now() override { return {}; }
+  int64_t Seconds() override { return seconds_ += step_; }
+  int64_t step_ = 0;
+  int64_t seconds_ = 1000;
+};
+
+class RecordingReporter : public ScanReporter {
+ public:
+  void AreaOpened(const std::string& path) override { events += "open " + path + ";"; }
+  void AreaCounted(int64_t count) override { events += "count " + std::to_string(count) + ";"; }
+  void AreaDamaged(const std::string& path) override { events += "damaged " + path + ";"; }
+  void AreaFailed(const std::string& path) override { events += "failed " + path + ";"; }
+  std::string events;
+};
+
+struct Board {
+  std::map<std::string, testing::Bytes> files;
+  std::map<std::string, bool> unreadable;  // exists but cannot be opened
+
+  DataFileOpener Opener() {
+    return [this](const std::string& path, bool* not_found) -> std::unique_ptr<ByteSource> {
+      *not_found = false;
+      if (unreadable.count(path) != 0) return nullptr;
+      auto it = files.find(path);
+      if (it == files.end()) {
+        *not_found = true;
+        return nullptr;
+      }
+      return std::make_unique<MemoryByteSource>(it->second);
+    };
+  }
+};
+
+testing::Bytes BaseWith(int messages) {
+  testing::SquishBuilder builder;
+  for (int i = 0; i < messages; ++i) {
+    testing::SquishMessage m;
+    m.from = "Writer";
+    m.date_arrived = StoredDate(1996, 1, 1, 0, 0, 0);
+    builder.Add(m);
+  }
+  return builder.Build().sqd;
+}
+
+struct ScanRun {
+  ScanOutcome outcome;
+  ScanCounters counters;
+  std::string events;
+  uint64_t writers;
+};
+
+ScanRun RunScan(Board& board, std::string list, bool stop_on_error, int64_t clock_step = 0) {
+  MemoryByteSource list_bytes(std::vector<unsigned char>(list.begin(), list.end()));
+  TextReader reader(list_bytes);
+  StepClock clock;
+  clock.step_ = clock_step;
+  RecordingReporter reporter;
+  WriterList writers;
+  DayTally days(70);
+  ScanRun run;
+  run.outcome = ScanAreas({&reader, 0, stop_on_error, board.Opener(), &clock}, reporter, writers, days,
+                          run.counters);
+  run.events = reporter.events;
+  run.writers = writers.entries().empty() ? 0 : writers.entries()[0].msgCount;
+  return run;
+}
+
+TEST(AreaScan, ReportsEveryAreaAndSumsHeaderCounts) {
+  Board board;
+  board.files["net.SQD"] = BaseWith(3);
+  board.files["echo.sqd"] = BaseWith(2);
+  testing::Bytes damaged = BaseWith(4);
+  damaged.resize(damaged.size() - 100);
+  board.files["cut.SQD"] = damaged;
+  const ScanRun run = RunScan(board, "net\r\n  echo\nmissing\n\ncut", false);
+  EXPECT_EQ(run.outcome, ScanOutcome::kCompleted);
+  EXPECT_EQ(run.events,
+            "open net.SQD;count 3;open echo.sqd;count 2;failed missing.SQD;failed \n.SQD;"
+            "open cut.SQD;count 4;damaged cut.SQD;");
+  EXPECT_EQ(run.counters.areas_seen, 5u);
+  EXPECT_EQ(run.counters.message_total, 9);
+  EXPECT_EQ(run.counters.area_errors, 3u);
+  EXPECT_EQ(run.writers, 8u);
+  EXPECT_EQ(run.counters.duration, 1u);  // a quick scan counts as one second
+}
+
+TEST(AreaScan, UpperCaseNameThatCannotBeOpenedIsNotRetriedInLowerCase) {
+  Board board;
+  board.files["area.sqd"] = BaseWith(1);
+  board.unreadable["area.SQD"] = true;
+  const ScanRun run = RunScan(board, "area\n", false);
+  EXPECT_EQ(run.events, "failed area.SQD;");
+}
+
+TEST(AreaScan, StopOnErrorEndsAtTheFirstFailedArea) {
+  Board board;
+  board.files["aa.SQD"] = BaseWith(1);
+  board.files["cc.SQD"] = BaseWith(1);
+  const ScanRun run = RunScan(board, "aa\nbb\ncc\n", true);
+  EXPECT_EQ(run.outcome, ScanOutcome::kStoppedOnError);
+  EXPECT_EQ(run.events, "open aa.SQD;count 1;failed bb.SQD;");
+  EXPECT_EQ(run.counters.area_errors, 1u);
+}
+
+TEST(AreaScan, DurationInWholeSeconds) {
+  Board board;
+  EXPECT_EQ(RunScan(board, "", false, 7).counters.duration, 7u);
+  const ScanRun empty = RunScan(board, "", false);
+  EXPECT_EQ(empty.counters.areas_seen, 0u);
+  EXPECT_EQ(empty.counters.message_total, 0);
+}
+
+}  // namespace
+}  // namespace vuno::scan

@@ -1,0 +1,127 @@
+#include "scan/squish_walk.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+#include "common/le_bytes.h"
+
+namespace vuno::scan {
+
+namespace {
+
+// Base header fields.
+constexpr size_t kCountOffset = 4;
+constexpr size_t kFirstFrameOffset = 104;
+// Frame fields, from the start of the frame: the 28-byte frame header, then the
+// message header.
+constexpr size_t kNextFrame = 4;
+constexpr size_t kFromName = 32;
+constexpr size_t kArrived = 196;
+constexpr size_t kFrameBytesUsed = kArrived + 4;
+
+constexpr size_t kBlockBytes = 128 * 1024;
+
+// Serves byte ranges from large reads, so a chain that runs forward through the
+// file costs one read per block instead of several per frame.
+class BlockReader {
+ public:
+  explicit BlockReader(ByteSource& source) : source_(source), block_(kBlockBytes) {}
+
+  // The `n` bytes at `offset`, or null when the file does not hold them all.
+  const unsigned char* Get(uint64_t offset, size_t n) {
+    if (offset >= start_ && offset + n <= start_ + length_) return block_.data() + (offset - start_);
+    start_ = offset;
+    length_ = source_.ReadAt(offset, block_.data(), block_.size());
+    return length_ >= n ? block_.data() : nullptr;
+  }
+
+ private:
+  ByteSource& source_;
+  std::vector<unsigned char> block_;
+  uint64_t start_ = 0;
+  size_t length_ = 0;
+};
+
+// Frames already visited. Chains normally run forward, so offsets above every one
+// seen so far need no lookup; only links backwards consult the sets.
+class VisitedFrames {
+ public:
+  bool Contains(uint32_t offset) const {
+    if (forward_.empty() || offset > forward_.back()) return false;
+    return std::binary_search(forward_.begin(), forward_.end(), offset) ||
+           backward_.count(offset) != 0;
+  }
+  void Add(uint32_t offset) {
+    if (forward_.empty() || offset > forward_.back()) {
+      forward_.push_back(offset);
+    } else {
+      backward_.insert(offset);
+    }
+  }
+
+ private:
+  std::vector<uint32_t> forward_;  // ascending
+  std::unordered_set<uint32_t> backward_;
+};
+
+bool Printable(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
+
+void TallyMessage(const unsigned char* frame, WriterList& writers, DayTally& days) {
+  const uint32_t arrived = LoadLe32(frame + kArrived);
+  days.Count(static_cast<int>((arrived >> 9) & 0x7F) + 80, static_cast<int>((arrived >> 5) & 0x0F),
+             static_cast<int>(arrived & 0x1F));
+  const unsigned char* from = frame + kFromName;
+  if (!Printable(from[0])) {
+    writers.Tally(kNoName);
+    return;
+  }
+  const void* nul = std::memchr(from, 0, kNameBytes);
+  const size_t length = nul == nullptr ? kNameBytes : static_cast<const unsigned char*>(nul) - from;
+  writers.Tally(std::string_view(reinterpret_cast<const char*>(from), length));
+}
+
+}  // namespace
+
+WalkResult WalkSquishData(ByteSource& data, PackedStamp last_run, WriterList& writers,
+                          DayTally& days) {
+  WalkResult result;
+  BlockReader reader(data);
+  const unsigned char* header = reader.Get(0, kCountOffset + 4);
+  if (header == nullptr) {
+    result.damaged = true;
+    return result;
+  }
+  result.count = static_cast<int32_t>(LoadLe32(header + kCountOffset));
+  if (result.count == 0) return result;
+  header = reader.Get(0, kFirstFrameOffset + 4);
+  if (header == nullptr) {
+    result.damaged = true;
+    return result;
+  }
+  int32_t frame_offset = static_cast<int32_t>(LoadLe32(header + kFirstFrameOffset));
+  if (frame_offset == 0) {
+    result.damaged = true;
+    return result;
+  }
+  VisitedFrames visited;
+  while (frame_offset != 0) {
+    const uint32_t offset = static_cast<uint32_t>(frame_offset);
+    if (frame_offset < 0 || visited.Contains(offset)) {
+      result.damaged = true;
+      break;
+    }
+    const unsigned char* frame = reader.Get(offset, kFrameBytesUsed);
+    if (frame == nullptr) {
+      result.damaged = true;
+      break;
+    }
+    visited.Add(offset);
+    frame_offset = static_cast<int32_t>(LoadLe32(frame + kNextFrame));
+    if (StampFromMessageDate(frame + kArrived) > last_run) TallyMessage(frame, writers, days);
+  }
+  return result;
+}
+
+}  // namespace vuno::scan

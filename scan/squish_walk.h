@@ -1,0 +1,29 @@
+// The walk over one area's Squish data file: the message count of the base header,
+// then the chain of message frames, handing every message that arrived after the
+// last run to the tally. Only the few bytes the job needs are used.
+#pragma once
+
+#include <cstdint>
+
+#include "common/byte_source.h"
+#include "common/packed_stamp.h"
+#include "scan/day_tally.h"
+#include "scan/writer_list.h"
+
+namespace vuno::scan {
+
+struct WalkResult {
+  int32_t count = 0;     // the base header's message count (signed, as stored)
+  bool damaged = false;  // the chain could not be followed to its end
+};
+
+// Walks `data`. A chain that cannot be followed (a short read, an offset that is
+// negative or past the end, a first frame at offset 0, a link back to a frame
+// already visited) ends the walk with `damaged` set; only frames read in full count.
+[[nodiscard]] WalkResult WalkSquishData(ByteSource& data, PackedStamp last_run, WriterList& writers,
+                                        DayTally& days);
+
+// The name counted for a message whose from-name does not begin with a printable byte.
+inline constexpr std::string_view kNoName = "This user has NoName";
+
+}  // namespace vuno::scan
