@@ -1,3 +1,5 @@
+// MSG.LST is gathered in memory and written in large pieces. The table has 31 cells a
+// month, so a day the calendar lacks is listed like any other when it holds a count.
 #include "reports/message_statistics.h"
 
 #include <cstdint>

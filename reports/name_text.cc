@@ -1,3 +1,5 @@
+// The two escapes of writer names: control bytes for every output, brackets for MECCA.
+// 0x7F counts as a control byte; bytes from 0x80 up are code page 437 letters and stay.
 #include "reports/name_text.h"
 
 namespace vuno::reports {
