@@ -1,0 +1,290 @@
+// The real files: the .SQD/.SQI pair found under either suffix case, and the byte-0
+// record lock shared with other processes: a holder elsewhere keeps the new message out
+// for about 5 seconds, a holder that lets go in time does not, and two processes
+// appending at once both get every message in.
+#include "posting/msgbase/base_files.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "posting/msgbase/message_base.h"
+#include "posting/msgbase/msgbase_test_support.h"
+#include "testing/squish_layout.h"
+#include "testing/squish_reader.h"
+#include "testing/temp_dir.h"
+
+namespace vuno::msgbase {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+using testing::Bytes;
+
+// Only calls that are safe after fork run in the children below before they _exit.
+bool LockByte(int fd, off_t start) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = start;
+  lock.l_len = 1;
+  return ::fcntl(fd, F_SETLK, &lock) == 0;
+}
+
+void SleepFor(milliseconds duration) {
+  struct timespec t {};
+  t.tv_sec = duration.count() / 1000;
+  t.tv_nsec = (duration.count() % 1000) * 1000000;
+  while (::nanosleep(&t, &t) != 0) {
+  }
+}
+
+int WaitExit(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Another process holding the process-wide fcntl lock on byte 0 of a data file, the lock
+// other Squish tools on Unix-like systems take. It holds it for `hold`, or until
+// Release when `hold` is 0. During the hold it may put other bytes into the file, then
+// put the original ones back just before letting go.
+struct HolderPatch {
+  off_t offset = 0;
+  Bytes during;
+  Bytes after;
+};
+
+class LockHolder {
+ public:
+  LockHolder(const std::string& path, milliseconds hold, const HolderPatch& patch = {}) {
+    int ready[2];
+    if (::pipe(ready) != 0 || ::pipe(release_) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(release_[1]);
+      const int fd = ::open(path.c_str(), O_RDWR);
+      if (fd < 0 || !LockByte(fd, 0)) ::_exit(2);
+      if (!patch.during.empty() &&
+          ::pwrite(fd, patch.during.data(), patch.during.size(), patch.offset) < 0) {
+        ::_exit(3);
+      }
+      if (::write(ready[1], "L", 1) != 1) ::_exit(4);
+      if (hold.count() > 0) {
+        SleepFor(hold);
+      } else {
+        char c;
+        while (::read(release_[0], &c, 1) > 0) {
+        }
+      }
+      if (!patch.after.empty() &&
+          ::pwrite(fd, patch.after.data(), patch.after.size(), patch.offset) < 0) {
+        ::_exit(5);
+      }
+      ::_exit(0);  // ending the process releases the lock
+    }
+    ::close(ready[1]);
+    ::close(release_[0]);
+    char c = 0;
+    holding_ = pid_ > 0 && ::read(ready[0], &c, 1) == 1 && c == 'L';
+    ::close(ready[0]);
+  }
+  ~LockHolder() { EXPECT_EQ(Finish(), 0); }
+
+  bool holding() const { return holding_; }
+  // Lets go (when holding until told) and returns the child's exit code.
+  int Finish() {
+    if (release_[1] >= 0) ::close(release_[1]);
+    release_[1] = -1;
+    if (pid_ <= 0) return -1;
+    const int code = WaitExit(pid_);
+    pid_ = -1;
+    return code == 0 ? 0 : code;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int release_[2] = {-1, -1};
+  bool holding_ = false;
+};
+
+TEST(BaseFiles, FindsUpperCaseSuffixesFirstThenLowerCase) {
+  const struct {
+    const char* name;
+    std::vector<std::string> write;  // suffixes the base is written under
+    std::string data;                // the files the layer must pick
+    std::string index;
+  } cases[] = {
+      {"upper case", {".SQD", ".SQI"}, ".SQD", ".SQI"},
+      {"lower case", {".sqd", ".sqi"}, ".sqd", ".sqi"},
+      {"both: upper case wins", {".SQD", ".SQI", ".sqd", ".sqi"}, ".SQD", ".SQI"},
+      {"mixed", {".SQD", ".sqi"}, ".SQD", ".sqi"},
+  };
+  const testing::SquishBase base = test::SampleBuilder(2).Build();
+  const test::PostParts parts = test::PosterParts();
+  const test::ExpectedFiles appended = test::ExpectedAfterAppend(base.sqd, base.sqi, parts);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    for (const std::string& suffix : c.write) {
+      dir.WriteFile("echo" + suffix, suffix.back() == 'D' || suffix.back() == 'd' ? base.sqd
+                                                                                  : base.sqi);
+    }
+    const OpenedBaseFiles files = OpenBaseFiles(dir.Path("echo"));
+    ASSERT_NE(files.io, nullptr);
+    EXPECT_EQ(files.data_path, dir.Path("echo" + c.data));
+    EXPECT_EQ(files.index_path, dir.Path("echo" + c.index));
+
+    ASSERT_EQ(test::PostOnce(dir.Path("echo"), parts).write, WriteResult::kWritten);
+    for (const std::string& suffix : c.write) {
+      const bool data = suffix == ".SQD" || suffix == ".sqd";
+      const bool chosen = suffix == c.data || suffix == c.index;
+      const Bytes& expected = chosen ? (data ? appended.sqd : appended.sqi)
+                                     : (data ? base.sqd : base.sqi);
+      EXPECT_TRUE(test::SameBytes(dir.ReadBytes("echo" + suffix), expected)) << suffix;
+    }
+  }
+}
+
+TEST(BaseFiles, LockHeldElsewhereForTheWholeWaitKeepsTheMessageOut) {
+  testing::TempDir dir;
+  const testing::SquishBase base = test::SampleBuilder(2).Build();
+  ASSERT_TRUE(base.Write(dir.Path("echo")));
+  LockHolder holder(dir.Path("echo.SQD"), milliseconds(0));
+  ASSERT_TRUE(holder.holding());
+
+  const auto start = Clock::now();
+  const test::PostOutcome outcome = test::PostOnce(dir.Path("echo"), test::PosterParts());
+  const auto waited = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+  EXPECT_EQ(outcome.area_error, AreaOpenError::kNone);
+  EXPECT_EQ(outcome.lock, LockResult::kBusy);
+  EXPECT_EQ(outcome.message_error, MessageOpenError::kNotLocked);
+  EXPECT_GE(waited.count(), 4900);
+  EXPECT_LT(waited.count(), 7000);
+  EXPECT_TRUE(test::SameBytes(dir.ReadBytes("echo.SQD"), base.sqd));
+  EXPECT_TRUE(test::SameBytes(dir.ReadBytes("echo.SQI"), base.sqi));
+}
+
+TEST(BaseFiles, LockLetGoWithinTheWaitIsTaken) {
+  testing::TempDir dir;
+  const testing::SquishBase base = test::SampleBuilder(2).Build();
+  ASSERT_TRUE(base.Write(dir.Path("echo")));
+  LockHolder holder(dir.Path("echo.SQD"), milliseconds(1500));
+  ASSERT_TRUE(holder.holding());
+
+  const auto start = Clock::now();
+  const test::PostOutcome outcome = test::PostOnce(dir.Path("echo"), test::PosterParts());
+  const auto waited = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+  EXPECT_EQ(outcome.write, WriteResult::kWritten);
+  EXPECT_GE(waited.count(), 1000);
+  EXPECT_EQ(testing::CheckSound(dir.Path("echo")), std::vector<std::string>{});
+}
+
+// A child reports by its exit code whether it could lock byte `start` of the file.
+int OtherProcessCanLock(const std::string& path, off_t start) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int fd = ::open(path.c_str(), O_RDWR);
+    ::_exit(fd >= 0 && LockByte(fd, start) ? 0 : 1);
+  }
+  return pid > 0 ? WaitExit(pid) == 0 : -1;
+}
+
+TEST(BaseFiles, AreaLockIsTheByteZeroRecordLockOfTheDataFile) {
+  testing::TempDir dir;
+  ASSERT_TRUE(test::SampleBuilder(1).Build().Write(dir.Path("echo")));
+  std::optional<Library> library = Library::Open(MakeInitBlock(2));
+  ASSERT_TRUE(library.has_value());
+  OpenedArea area = library->OpenArea(dir.Path("echo"), 0, 2);
+  ASSERT_NE(area.area, nullptr);
+  EXPECT_EQ(OtherProcessCanLock(dir.Path("echo.SQD"), 0), 1);
+  ASSERT_EQ(area.area->Lock(), LockResult::kLocked);
+  EXPECT_EQ(OtherProcessCanLock(dir.Path("echo.SQD"), 0), 0);
+  EXPECT_EQ(OtherProcessCanLock(dir.Path("echo.SQD"), 1), 1);
+  EXPECT_EQ(OtherProcessCanLock(dir.Path("echo.SQI"), 0), 1);
+
+  // Opening and closing the file elsewhere in this process must not drop the lock.
+  const int other = ::open(dir.Path("echo.SQD").c_str(), O_RDONLY);
+  ASSERT_GE(other, 0);
+  ::close(other);
+  EXPECT_EQ(OtherProcessCanLock(dir.Path("echo.SQD"), 0), 0);
+
+  area.area->Close();
+  EXPECT_EQ(OtherProcessCanLock(dir.Path("echo.SQD"), 0), 1);
+}
+
+TEST(BaseFiles, BaseCaughtMidChangeByAnotherWriterOpensOnceItLetsGo) {
+  testing::TempDir dir;
+  const testing::SquishBase base = test::SampleBuilder(2).Build();
+  ASSERT_TRUE(base.Write(dir.Path("echo")));
+  // The other writer has linked its frame to the old last one and not yet moved the
+  // header on; it gives up and puts the link back.
+  HolderPatch patch;
+  patch.offset = base.message_frames.back() + testing::squish::kFrameNext;
+  patch.during = {0x00, 0x40, 0x00, 0x00};
+  patch.after = {0, 0, 0, 0};
+  LockHolder holder(dir.Path("echo.SQD"), milliseconds(800), patch);
+  ASSERT_TRUE(holder.holding());
+
+  const test::PostOutcome outcome = test::PostOnce(dir.Path("echo"), test::PosterParts());
+  EXPECT_EQ(outcome.area_error, AreaOpenError::kNone);
+  EXPECT_EQ(outcome.write, WriteResult::kWritten);
+  EXPECT_EQ(testing::CheckSound(dir.Path("echo")), std::vector<std::string>{});
+}
+
+TEST(BaseFiles, TwoProcessesAppendingAtOnceLoseNoMessage) {
+  constexpr int kPerProcess = 40;
+  testing::TempDir dir;
+  const testing::SquishBase base = test::SampleBuilder(2).Build();
+  ASSERT_TRUE(base.Write(dir.Path("echo")));
+
+  std::vector<pid_t> children;
+  for (const char* who : {"A", "B"}) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      int failures = 0;
+      for (int i = 0; i < kPerProcess; ++i) {
+        const std::string subject = std::string(who) + " " + std::to_string(i);
+        if (test::PostOnce(dir.Path("echo"), test::PosterParts(subject)).write !=
+            WriteResult::kWritten) {
+          ++failures;
+        }
+      }
+      ::_exit(failures);
+    }
+    ASSERT_GT(pid, 0);
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) EXPECT_EQ(WaitExit(pid), 0);
+
+  EXPECT_EQ(testing::CheckSound(dir.Path("echo")), std::vector<std::string>{});
+  const auto files = testing::LoadSquishFiles(dir.Path("echo"));
+  ASSERT_TRUE(files.has_value());
+  const testing::SquishReadResult read = testing::ReadSquish(files->sqd, files->sqi);
+  ASSERT_EQ(read.messages.size(), base.messages.size() + 2 * kPerProcess);
+  for (size_t i = 0; i < base.messages.size(); ++i) {
+    EXPECT_EQ(read.messages[i].message, base.messages[i]);
+  }
+  std::map<std::string, int> seen;
+  std::map<char, int> next_of;  // each process's messages stand in its own order
+  for (size_t i = base.messages.size(); i < read.messages.size(); ++i) {
+    const std::string& subject = read.messages[i].message.subject;
+    ++seen[subject];
+    EXPECT_EQ(std::stoi(subject.substr(2)), next_of[subject[0]]++) << subject;
+  }
+  EXPECT_EQ(seen.size(), 2u * kPerProcess);
+  for (const auto& [subject, count] : seen) EXPECT_EQ(count, 1) << subject;
+}
+
+}  // namespace
+}  // namespace vuno::msgbase
