@@ -2,7 +2,8 @@
 // for vuno. Reads liste.lst and the last-run lines of vuno.cfg, follows each
 // area's frame chain and counts newer messages per writer name and per day.
 // Flags: -lFILE -cFILE (as vuno), --mode mmap|populate|pread, --block BYTES,
-// --threads N, --repeat N (walk N times, report the fastest).
+// --threads N, --ahead FRAMES (prefetch distance), --repeat N (walk N times,
+// report the fastest).
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -46,6 +47,11 @@ struct Options {
   size_t block = size_t{1} << 20;
   int threads = 1;
   int repeat = 1;
+  // How many frames ahead the walk asks for memory (0: never). The next link
+  // comes from memory, so without a hint each frame waits a full memory round
+  // trip; chains run forward with frames of one size, so the frame k steps
+  // ahead is guessed at k times the last step.
+  uint64_t ahead = 4;
 };
 
 uint32_t Le32(const unsigned char* p) {
@@ -116,10 +122,12 @@ struct AreaCounts {
   bool damaged = false;
 };
 
-// Walks one chain; `at(f)` gives kFrameNeeded bytes at f or null.
-template <typename At>
-void WalkChain(const unsigned char* header, uint64_t file_size, uint32_t last_run, At&& at,
-               LimitTally& tally, LoopGuard& guard, AreaCounts& counts) {
+// Walks one chain; `at(f)` gives kFrameNeeded bytes at f or null, and
+// `hint(f)` may start loading the bytes at f (any f below file_size).
+template <typename At, typename Hint>
+void WalkChain(const unsigned char* header, uint64_t file_size, uint32_t last_run,
+               uint64_t frames_ahead, At&& at, Hint&& hint, LimitTally& tally, LoopGuard& guard,
+               AreaCounts& counts) {
   counts.messages = Le32(header + kHeaderCount);
   if (counts.messages == 0) return;
   uint32_t frame = Le32(header + kHeaderFirstFrame);
@@ -135,6 +143,10 @@ void WalkChain(const unsigned char* header, uint64_t file_size, uint32_t last_ru
       return;
     }
     const uint32_t next = Le32(p + kFrameNext);
+    if (next > frame && frames_ahead > 0) {
+      const uint64_t ahead = next + (uint64_t{next} - frame) * frames_ahead;
+      if (ahead + kFrameNeeded <= file_size) hint(ahead);
+    }
     const unsigned char* arrived = p + kFrameArrived;
     const uint32_t stamp = (Le32(arrived) >> 16) | (Le32(arrived) << 16);
     if (stamp > last_run) {
@@ -191,8 +203,12 @@ class Walker {
       return;
     }
     const auto* base = static_cast<const unsigned char*>(map);
-    WalkChain(base, size, last_run_, [base](uint32_t f) { return base + f; }, tally, guard_,
-              counts);
+    const auto at = [base](uint32_t f) { return base + f; };
+    const auto hint = [base](uint64_t f) {
+      for (uint64_t line = 0; line < kFrameNeeded; line += 64) __builtin_prefetch(base + f + line);
+      __builtin_prefetch(base + f + kFrameNeeded - 1);
+    };
+    WalkChain(base, size, last_run_, options_.ahead, at, hint, tally, guard_, counts);
     munmap(map, size);
   }
 
@@ -227,7 +243,7 @@ class Walker {
       }
       return buffer_.data() + (f - window_start);
     };
-    WalkChain(header, size, last_run_, at, tally, guard_, counts);
+    WalkChain(header, size, last_run_, 0, at, [](uint64_t) {}, tally, guard_, counts);
   }
 
   const Options& options_;
@@ -303,6 +319,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.block = std::strtoull(std::string(v).c_str(), nullptr, 10);
     } else if (arg == "--threads" && value(v)) {
       options.threads = std::atoi(std::string(v).c_str());
+    } else if (arg == "--ahead" && value(v)) {
+      options.ahead = std::strtoull(std::string(v).c_str(), nullptr, 10);
     } else if (arg == "--repeat" && value(v)) {
       options.repeat = std::max(1, std::atoi(std::string(v).c_str()));
     } else {
@@ -318,7 +336,7 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     std::fputs("usage: vuno-limit-walker [-lLIST] [-cCONFIG] [--mode mmap|populate|pread]\n"
-               "         [--block BYTES] [--threads N] [--repeat N]\n",
+               "         [--block BYTES] [--threads N] [--ahead FRAMES] [--repeat N]\n",
                stderr);
     return 2;
   }

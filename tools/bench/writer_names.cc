@@ -45,7 +45,10 @@ std::string PlainName(int64_t k) {
   }
   name += ' ';
   name += kLast[(k / kFirst.size()) % kLast.size()];
-  if (k >= pairs * 27) name += " " + std::to_string(k / (pairs * 27));
+  if (k >= pairs * 27) {
+    name += ' ';
+    name += std::to_string(k / (pairs * 27));
+  }
   return name;
 }
 
@@ -123,7 +126,7 @@ std::vector<std::string> MakeUserNames(int count, int overlap_percent,
     users.push_back(writer_names[rank]);
   }
   // Writer names never end in " (local)", so these never meet a writer.
-  for (int j = shared; j < count; ++j) users.push_back(PlainName(j) + " (local)");
+  for (int j = shared; j < count; ++j) users.push_back(PlainName(j).append(" (local)"));
   Shuffle(users, random);
   return users;
 }
