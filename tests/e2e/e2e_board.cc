@@ -1,0 +1,70 @@
+#include "tests/e2e/e2e_board.h"
+
+#include <stdexcept>
+
+namespace vuno::e2e {
+
+const std::vector<Program>& AllPrograms() {
+  static const std::vector<Program> programs = {
+      {"vuno", VUNO_PROGRAM, false, true},
+      {"vuno-de", VUNO_DE_PROGRAM, true, true},
+      {"vuno-dos", VUNO_DOS_PROGRAM, false, false},
+      {"vuno-dos-de", VUNO_DOS_DE_PROGRAM, true, false},
+  };
+  return programs;
+}
+
+const Program& ProgramNamed(const std::string& name) {
+  for (const Program& p : AllPrograms()) {
+    if (name == p.name) return p;
+  }
+  throw std::invalid_argument(name);
+}
+
+std::string Banner(const Program& program) {
+  if (!program.threaded) return "\nScribeTally DOS-Version 0.12\xE1 from 22.Feb.1995\n";
+  return "\nScribeTally OS2-Version 0.13B from 26.II.95 by the vuno project"
+         "\nSquish and MsgAPI are trademarks of their respective holder.\n";
+}
+
+std::string Notice(const Program& program) {
+  if (program.german) {
+    return "\n Wenn du m\x94" "chtest, kann ich dich in meine Info-Liste aufnehnem,"
+           "\n und so wirst du automatisch von Bugfixes benachrichtet."
+           "\n Sende einfach eine NetMail an 2:9999/9999\n";
+  }
+  return "\n If you want, i add you to my CC-List, and so"
+         "\n you will be informed, as soon as a new"
+         "\n version or a bug fix of VUNO is released,"
+         "\n For this purpose send a netmail to 2:9999/9999.\n";
+}
+
+void Board::AddArea(const std::string& base, const std::vector<testing::SquishMessage>& messages,
+                    testing::SuffixCase suffix) {
+  testing::SquishBuilder builder;
+  for (const testing::SquishMessage& m : messages) builder.Add(m);
+  if (!builder.Build().Write(dir.Path(base), suffix)) throw std::runtime_error("cannot write " + base);
+}
+
+testing::RunResult Board::Run(const Program& program, std::vector<std::string> args) const {
+  testing::RunRequest request;
+  request.program = program.path;
+  request.args = std::move(args);
+  request.working_dir = dir.path();
+  request.env = {{"TZ", "UTC"}};
+  return testing::RunProgram(request);
+}
+
+testing::SquishMessage Arrived(const std::string& from, int year, int month, int day, int hour,
+                               int minute, int second) {
+  testing::SquishMessage m;
+  m.from = from;
+  m.to = "All";
+  m.subject = "Test";
+  m.date_written = testing::StoredDate(year, month, day, hour, minute, second);
+  m.date_arrived = m.date_written;
+  m.text = "Hello\r";
+  return m;
+}
+
+}  // namespace vuno::e2e

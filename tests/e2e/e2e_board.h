@@ -1,0 +1,51 @@
+// End-to-end fixtures: the four programs, a board in a fresh temporary directory
+// (area list, configuration, Squish bases, user file, frame files) and one run of a
+// program in it.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "testing/process_runner.h"
+#include "testing/squish_builder.h"
+#include "testing/temp_dir.h"
+
+namespace vuno::e2e {
+
+struct Program {
+  const char* name;
+  std::string path;
+  bool german;
+  bool threaded;
+};
+
+inline void PrintTo(const Program& program, std::ostream* os) { *os << program.name; }
+
+// vuno, vuno-de, vuno-dos, vuno-dos-de.
+const std::vector<Program>& AllPrograms();
+const Program& ProgramNamed(const std::string& name);
+
+// The console texts every run prints before it reads the configuration.
+std::string Banner(const Program& program);
+std::string Notice(const Program& program);
+
+class Board {
+ public:
+  testing::TempDir dir;
+
+  // Writes `base` + ".SQD"/".SQI" under the board with messages from (name, arrived).
+  void AddArea(const std::string& base, const std::vector<testing::SquishMessage>& messages,
+               testing::SuffixCase suffix = testing::SuffixCase::kUpper);
+  void Write(const std::string& name, const std::string& bytes) { dir.WriteFile(name, bytes); }
+  std::string Read(const std::string& name) const { return dir.ReadFile(name); }
+  bool Exists(const std::string& name) const { return dir.Exists(name); }
+
+  testing::RunResult Run(const Program& program, std::vector<std::string> args = {}) const;
+};
+
+// A message from `from` that arrived at the given local time.
+testing::SquishMessage Arrived(const std::string& from, int year, int month, int day, int hour = 12,
+                               int minute = 0, int second = 0);
+
+}  // namespace vuno::e2e

@@ -1,0 +1,229 @@
+// Whole runs of the four programs: console streams, log, configuration and reports
+// compared byte for byte, clock fields masked by form.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "testing/text_match.h"
+#include "testing/user_file_builder.h"
+#include "tests/e2e/e2e_board.h"
+
+namespace vuno::e2e {
+namespace {
+
+using testing::MaskClock;
+
+class RunSequence : public ::testing::TestWithParam<Program> {};
+
+std::string Pick(const Program& p, const char* english, const char* german) {
+  return p.german ? german : english;
+}
+
+// The roster reader's log line may stand anywhere among the scan's lines in the
+// threaded programs; it is taken out (and counted) before the log is compared.
+std::string WithoutRosterLine(const Program& p, std::string log) {
+  const std::string line = Pick(p, "\n HH:MM:SS Reading USER.BBS ...\n", "\n HH:MM:SS Lese USER.BBS ...\n");
+  const size_t at = log.find(line);
+  EXPECT_NE(at, std::string::npos);
+  if (at != std::string::npos) log.erase(at, line.size());
+  EXPECT_EQ(log.find(line), std::string::npos);
+  return log;
+}
+
+void MakeBoard(Board& board, const std::string& config) {
+  board.AddArea("net", {Arrived("Anna", 1995, 3, 4), Arrived("Bob", 1995, 2, 1), Arrived("Anna", 1995, 3, 4),
+                        Arrived("Anna", 1995, 3, 4, 23, 59, 58)});
+  board.dir.MakeDir("echo");
+  board.AddArea("echo/area", {Arrived("Bob", 1995, 3, 5), Arrived("Carl", 1995, 3, 5), Arrived("Bob", 1995, 3, 5)},
+                testing::SuffixCase::kLower);
+  board.Write("liste.lst", "net\r\n  echo/area\r\n");
+  board.Write("user.bbs", testing::ToString(testing::UserFileBuilder().Add("Anna").Add("Bob").Add("Dora").Build()));
+  board.Write("top.mec", "[cls]TOP\n");
+  board.Write("bottom.mec", "BOTTOM\n");
+  board.Write("vuno.cfg", config);
+}
+
+const char* kConfig =
+    "; vuno configuration\r\nSetAuto\r\nMecFile\r\nStartLog\r\nLastDay 01\r\nLastMon 03\r\nLastYea 95\r\n"
+    "LastHou 12\r\nLastMin 00\r\nLastSec 00\r\nMaxUser \r\n";
+
+TEST_P(RunSequence, CompleteRun) {
+  const Program& p = GetParam();
+  Board board;
+  MakeBoard(board, kConfig);
+  const testing::RunResult run = board.Run(p);
+  ASSERT_TRUE(run.started) << run.error;
+  EXPECT_EQ(run.exit_code, 0);
+  const std::string processing = Pick(p, "Processing", "Bearbeite");
+  EXPECT_EQ(run.out, "\n " + processing + " net.SQD   ...   4\n " + processing + " echo/area.sqd   ...   3" +
+                         Pick(p, "\n\n Total => 7 MSGs processed", "\n\n Total => 7 MSGs bearbeitet"));
+  EXPECT_EQ(run.err, Banner(p) + Notice(p) + "\a\a");
+
+  std::string log = MaskClock(board.Read("VUNO.LOG"));
+  const std::string roster = Pick(p, "\n HH:MM:SS Reading USER.BBS ...\n", "\n HH:MM:SS Lese USER.BBS ...\n");
+  const std::string expected_log =
+      Pick(p, " Starting log activities on ", " Beginn der Protokolierung am ") +
+      std::string(testing::kMaskedAsctime) + "\n" + (p.threaded ? "" : roster) +
+      " HH:MM:SS " + processing + " net.SQD   ...   4\n" +
+      " HH:MM:SS " + processing + " echo/area.sqd   ...   3\n" +
+      Pick(p, " HH:MM:SS Sorting data ...\n HH:MM:SS Writting UserFile ...\n HH:MM:SS Writting MsgFile ...\n",
+           " HH:MM:SS Sortiere Daten ...\n HH:MM:SS Schreibe UserFile ...\n HH:MM:SS Schreibe MsgFile ...\n") +
+      Pick(p, " HH:MM:SS End. Scanned 2 Areas = 7 MSGs in 1 sec. => 7 MSG/sec\n\n",
+           " HH:MM:SS Ende. Durchgesucht 2 Areas = 7 MSGs in 1 sec. => 7 MSG/sec\n\n");
+  EXPECT_EQ(p.threaded ? WithoutRosterLine(p, log) : log, expected_log)
+      << testing::DescribeDifference(expected_log, log);
+
+  EXPECT_EQ(board.Read("user.lst"), "  0003 => Anna\n  0002 => Bob\n");
+  EXPECT_EQ(MaskClock(board.Read("VUNO.MEC")),
+            "[cls]TOP\n                           [white]on Www Mmm DD HH:MM:SS YYYY\n"
+            "\n                           [red blink]0003[white] => [red blink]Anna[steady]\n"
+            "                           [green]0002[white] => [green]Bob\nBOTTOM\n");
+  EXPECT_EQ(board.Read("msg.lst"),
+            "\n 04/03 ->     3 MSGs \n 05/03 ->     3 MSGs " +
+                Pick(p, "\n  Total on month 03 =>     6\n\n   Total for the year 95 =>     6\n\n"
+                        "\n Total until now =>     6\n",
+                     "\n  Total im Monat 03 =>     6\n\n   Total im Jahr 95 =>     6\n\n"
+                     "\n Insgesamt bis jetzt =>     6\n"));
+}
+
+// The written-back block is this run's time: the last area's log line in the threaded
+// programs, the sort's log line in the single-tasking ones.
+TEST_P(RunSequence, WriteBackReplacesTheBlockWithTheRunsTime) {
+  const Program& p = GetParam();
+  Board board;
+  MakeBoard(board, kConfig);
+  ASSERT_EQ(board.Run(p).exit_code, 0);
+  const std::string config = board.Read("vuno.cfg");
+  const std::regex block(
+      "; vuno configuration\r\nSetAuto\r\nMecFile\r\nStartLog\r\nLastDay (\\d\\d)\r\nLastMon (\\d\\d)\r\n"
+      "LastYea (\\d\\d\\d)\r\nLastHou (\\d\\d)\r\nLastMin (\\d\\d)\r\nLastSec (\\d\\d)\r\nMaxUser \r\n");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(config, m, block)) << config;
+  const std::string log = board.Read("VUNO.LOG");
+  const std::string marker = p.threaded ? Pick(p, " Processing echo", " Bearbeite echo")
+                                        : Pick(p, " Sorting data", " Sortiere Daten");
+  const size_t at = log.find(marker);
+  ASSERT_NE(at, std::string::npos);
+  const std::string hh = log.substr(at - 8, 2), mm = log.substr(at - 5, 2), ss = log.substr(at - 2, 2);
+  EXPECT_EQ(m[4].str(), hh);
+  EXPECT_EQ(m[5].str(), mm);
+  EXPECT_EQ(std::stoi(m[6].str()), std::stoi(ss) / 2);
+  EXPECT_GE(std::stoi(m[3].str()), 126);
+}
+
+TEST_P(RunSequence, WithoutAnyFileButTheAreaList) {
+  const Program& p = GetParam();
+  Board board;
+  board.Write("liste.lst", "");
+  const testing::RunResult run = board.Run(p);
+  EXPECT_EQ(run.exit_code, 0);
+  const std::string cannot = Pick(p, "\nR-ERROR! Couldn't open ", "\nR-FEHLER! K\x94nnte Datei nicht bearbeiten : ");
+  EXPECT_EQ(run.err, Banner(p) + cannot + "VUNO.CFG" +
+                         Pick(p, "\nProcessing without configuration file...",
+                              "\nSetze Bearbeitung fort, ohne KonfigurationsDatei...") +
+                         Notice(p) + cannot + "user.bbs" +
+                         Pick(p, "\nProceeding without USER.BBS", "\nMache weiter ohne USER.BBS") + "\a\a");
+  EXPECT_EQ(run.out, Pick(p, "\n\n Total => 0 MSGs processed", "\n\n Total => 0 MSGs bearbeitet"));
+  EXPECT_NE(MaskClock(board.Read("VUNO.LOG"))
+                .find(Pick(p, " End. Scanned 0 Areas = 0 MSGs in 1 sec. => 0 MSG/sec\n\n",
+                           " Ende. Durchgesucht 0 Areas = 0 MSGs in 1 sec. => 0 MSG/sec\n\n")),
+            std::string::npos);
+  EXPECT_EQ(board.Read("user.lst"), "");
+  EXPECT_FALSE(board.Exists("VUNO.MEC"));
+  EXPECT_EQ(board.Read("msg.lst"), Pick(p, "\n Total until now =>     0\n", "\n Insgesamt bis jetzt =>     0\n"));
+}
+
+TEST_P(RunSequence, MissingAreaListEndsBeforeTheLog) {
+  const Program& p = GetParam();
+  Board board;
+  board.Write("vuno.cfg", "LogFile run.log\n");
+  const testing::RunResult run = board.Run(p, {"-lnone.lst"});
+  EXPECT_EQ(run.exit_code, 251);
+  const std::string cannot = Pick(p, "\nR-ERROR! Couldn't open ", "\nR-FEHLER! K\x94nnte Datei nicht bearbeiten : ");
+  EXPECT_EQ(run.err, Banner(p) + cannot + "none.lst" +
+                         Pick(p, "\nTrying to load LISTE.LST", "\nVersuche zu laden: LISTE.LST") + cannot +
+                         "LISTE.LST");
+  EXPECT_FALSE(board.Exists("run.log"));
+  EXPECT_FALSE(board.Exists("VUNO.LOG"));
+}
+
+TEST_P(RunSequence, SwitchesExaminedFromLastToFirst) {
+  const Program& p = GetParam();
+  Board board;
+  board.Write("liste.lst", "");
+  board.Write("mine.lst", "");
+  board.Write("one.cfg", "LogFile one.log\nSetAuto\nLastDay 05\n");
+  board.Write("two.cfg", "LogFile two.log\n");
+  // "-C" and "/c" are no switches; "-c" with the name in the next argument names "".
+  const testing::RunResult run =
+      board.Run(p, {"-cone.cfg", "-lmine.lst", "-ctwo.cfg", "-C", "/cx", "-c", "two.cfg", "-lmissing"});
+  EXPECT_EQ(run.exit_code, 0);
+  const std::string cannot = Pick(p, "\nR-ERROR! Couldn't open ", "\nR-FEHLER! K\x94nnte Datei nicht bearbeiten : ");
+  EXPECT_EQ(run.err.substr(0, Banner(p).size() + 2 * cannot.size() + 60).find(cannot + "missing"),
+            Banner(p).size());
+  EXPECT_NE(run.err.find(cannot + Pick(p, "\nTrying to load VUNO.CFG", "\nVersuche zu laden: VUNO.CFG")),
+            std::string::npos);
+  EXPECT_TRUE(board.Exists("one.log"));
+  EXPECT_FALSE(board.Exists("two.log"));
+  // A -c file is read only: SetAuto writes nothing back.
+  EXPECT_EQ(board.Read("one.cfg"), "LogFile one.log\nSetAuto\nLastDay 05\n");
+}
+
+TEST_P(RunSequence, EmptyLogFileNameEndsWith253) {
+  const Program& p = GetParam();
+  Board board;
+  board.Write("liste.lst", "");
+  board.Write("vuno.cfg", "LogFile \n");
+  const testing::RunResult run = board.Run(p);
+  EXPECT_EQ(run.exit_code, 253);
+  EXPECT_EQ(run.err, Banner(p) + Notice(p) +
+                         Pick(p, "\nA-ERROR! Couldn't open ", "\nA-FEHLER! K\x94nnte Datei nicht bearbeiten : "));
+}
+
+TEST_P(RunSequence, AreaErrorsAndStopOnError) {
+  const Program& p = GetParam();
+  Board board;
+  board.AddArea("good", {Arrived("Anna", 1995, 3, 4)});
+  testing::SquishBuilder builder;
+  builder.Add(Arrived("Bob", 1995, 3, 4)).Add(Arrived("Bob", 1995, 3, 4));
+  testing::Bytes cut = builder.Build().sqd;
+  cut.resize(cut.size() - 200);
+  board.Write("cut.SQD", testing::ToString(cut));
+  board.Write("liste.lst", "good\nmissing\ncut\n");
+  board.Write("user.bbs", testing::ToString(testing::UserFileBuilder().Add("Anna").Add("Bob").Build()));
+  board.Write("vuno.cfg", "NoTone\n");
+  const std::string cannot = Pick(p, "R-ERROR! Couldn't open ", "R-FEHLER! K\x94nnte Datei nicht bearbeiten : ");
+  const std::string damaged = Pick(p, "R-ERROR! Damaged message chain in ", "R-FEHLER! Nachrichtenkette besch\x84" "digt in ");
+
+  const testing::RunResult run = board.Run(p);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err, Banner(p) + Notice(p) + "\n" + cannot + "missing.SQD" + "\n" + damaged + "cut.SQD" + "  " +
+                         Pick(p, "\n\a\n !!! Errors found !!!\a\n", "\n\a\n !!! Fehler gefunden !!!\a\n"));
+  const std::string log = board.Read("VUNO.LOG");
+  EXPECT_NE(log.find("   1\n" + cannot + "missing.SQD\n"), std::string::npos);
+  EXPECT_NE(log.find("cut.SQD   ...   2\n" + damaged + "cut.SQD\n"), std::string::npos);
+  EXPECT_NE(log.find(Pick(p, " !!! Errors found !!!   !!! Errors found !!!   !!! Errors found !!!\n\n",
+                          " !!! Fehler gefunden !!!   !!! Fehler gefunden !!!   !!! Fehler gefunden !!!\n\n")),
+            std::string::npos);
+  EXPECT_EQ(board.Read("user.lst"), "  0001 => Anna\n  0001 => Bob\n");
+
+  board.Write("vuno.cfg", "StopOnError\nSetAuto\nLastDay 01\n");
+  std::remove(board.dir.Path("VUNO.LOG").c_str());
+  const testing::RunResult stopped = board.Run(p);
+  EXPECT_EQ(stopped.exit_code, 64);
+  const std::string stop_log = board.Read("VUNO.LOG");
+  EXPECT_EQ(stop_log.substr(stop_log.size() - cannot.size() - 13), cannot + "missing.SQD\n\n");
+  EXPECT_EQ(board.Read("user.lst"), "");
+  EXPECT_EQ(board.Read("msg.lst"), "");
+  EXPECT_EQ(board.Read("vuno.cfg"), "StopOnError\nSetAuto\nLastDay 01\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(AllPrograms, RunSequence, ::testing::ValuesIn(AllPrograms()),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name) c = c == '-' ? '_' : c;
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace vuno::e2e
