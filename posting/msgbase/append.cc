@@ -21,8 +21,8 @@ class Undo {
   [[nodiscard]] bool SaveIndexTail(uint64_t record_offset) {
     record_offset_ = record_offset;
     if (state_.index_size > record_offset) {
-      old_record_.resize(
-          static_cast<size_t>(std::min<uint64_t>(kIndexRecordSize, state_.index_size - record_offset)));
+      const uint64_t present = state_.index_size - record_offset;
+      old_record_.resize(static_cast<size_t>(std::min<uint64_t>(kIndexRecordSize, present)));
       return io_.Read(BaseFile::kIndex, record_offset, old_record_.data(), old_record_.size());
     }
     return true;

@@ -100,7 +100,8 @@ const BaseCase kBases[] = {
     {"empty base", [] { return test::SampleBuilder(0); }},
     {"one message", [] { return test::SampleBuilder(1); }},
     {"three messages", [] { return test::SampleBuilder(3); }},
-    {"blank index records after the last", [] { return test::SampleBuilder(3).SetBlankIndexRecords(2); }},
+    {"blank index records after the last",
+     [] { return test::SampleBuilder(3).SetBlankIndexRecords(2); }},
 };
 
 TEST(AppendFaults, EveryFailedChangeLeavesTheBaseAsItWas) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "posting/msgbase/append.h"
 #include "posting/msgbase/base_check.h"
@@ -73,15 +74,15 @@ enum class WriteResult {
   kFailed,          // a read or write failed; the base was put back as it was
 };
 
-// Open the library (step 1). Empty when the block is not kInitBlockSize bytes or asks
-// for another interface version.
 class Library {
  public:
+  // Opens the library. Empty when the block is not kInitBlockSize bytes or asks for
+  // another interface version.
   [[nodiscard]] static std::optional<Library> Open(std::span<const unsigned char> init_block);
 
   uint16_t default_zone() const { return default_zone_; }
 
-  // Open the area (step 2): the Squish base named by `base_path` without suffix, as
+  // Opens the area: the Squish base named by `base_path` without suffix, as
   // path + ".SQD"/".SQI", or ".sqd"/".sqi" where no file of the upper-case name exists.
   // The base must exist (mode 0 never creates one) and be sound.
   [[nodiscard]] OpenedArea OpenArea(const std::string& base_path, uint16_t mode,
@@ -89,7 +90,7 @@ class Library {
   // The same over files given by the caller (tests, other file layers).
   [[nodiscard]] OpenedArea OpenArea(std::unique_ptr<BaseIo> io) const;
 
-  // Close the library (step 8). Areas opened before stay usable until closed.
+  // Closes the library. Areas opened before stay usable until closed.
   void Close() { open_ = false; }
 
  private:
@@ -105,16 +106,16 @@ class Area {
   Area(const Area&) = delete;
   Area& operator=(const Area&) = delete;
 
-  // Lock the area (step 3): the exclusive lock on byte 0 of the data file, waiting about
+  // Locks the area: the exclusive lock on byte 0 of the data file, waiting about
   // 5 seconds for another writer to let go. Held until Close.
   [[nodiscard]] LockResult Lock();
   bool locked() const { return locked_; }
 
-  // Open a message (step 4): `mode` create, `number` 0. Needs the lock; re-reads the
+  // Opens a new message: `mode` create, `number` 0. Needs the lock; re-reads the
   // header under it. Nothing is written yet. The message must not outlive the area.
   [[nodiscard]] OpenedMessage OpenMessage(uint16_t mode, uint32_t number);
 
-  // Close the area (step 7): releases the lock. Further calls fail.
+  // Closes the area and so releases the lock. Further calls fail.
   void Close();
 
  private:
@@ -136,7 +137,7 @@ class Message {
   Message(const Message&) = delete;
   Message& operator=(const Message&) = delete;
 
-  // Write the message (step 5): `append` 0; the 238-byte header as the caller filled it
+  // Writes the message: `append` 0; the 238-byte header as the caller filled it
   // (stored with the unique-id bit 0x00020000 added to the attributes and the message's
   // UMSGID in its field); the first `text_length` bytes of `text`, which must equal
   // `total_length`; the first `control_length` bytes of `control`. The lengths are
@@ -146,7 +147,7 @@ class Message {
                                   uint32_t total_length, uint32_t control_length,
                                   std::span<const unsigned char> control);
 
-  // Close the message (step 6). A message never written leaves no trace.
+  // Closes the message. A message never written leaves no trace.
   void Close();
 
  private:

@@ -26,7 +26,7 @@ PostParts PosterParts(const std::string& subject = "The Best Of...", uint32_t at
                       const std::string& to = "All");
 
 // The eight operations in the poster's order. Returns the write's result, or
-// WriteResult::kRefused when an earlier step gave no handle (`stage` says which).
+// WriteResult::kRefused when an earlier step gave no handle (the other fields say which).
 struct PostOutcome {
   WriteResult write = WriteResult::kRefused;
   AreaOpenError area_error = AreaOpenError::kNone;
