@@ -1,5 +1,9 @@
 // The append and its undo. Every step that changes a file is recorded before it is
-// tried, since a failed write may still have landed in part.
+// tried, since a failed write may still have landed in part. A process killed midway
+// leaves, in turn: a data file longer than end_frame (readers stop at end_frame, the next
+// writer writes over it), then also an index record beyond num_msg (readers count by
+// num_msg, the next writer overwrites it), then a linked old last frame, then the whole
+// message.
 #include "posting/msgbase/append.h"
 
 #include <algorithm>
@@ -119,6 +123,12 @@ AppendResult AppendMessage(BaseIo& io, const BaseState& state, const NewMessage&
   undo.index = true;
   if (!io.Write(BaseFile::kIndex, record_offset, record, sizeof record)) return fail();
 
+  // Frame and record reach the disk before the link and header that make them count, so
+  // a power cut cannot leave a chain leading into a frame that never arrived. The link
+  // and the header follow each other at once: between them the old last frame points
+  // past end_frame, which other readers take for a damaged message.
+  if (!io.Sync(BaseFile::kIndex) || !io.Sync(BaseFile::kData)) return fail();
+
   if (state.num_msg > 0) {
     unsigned char link[4];
     StoreLe32(link, frame_offset);
@@ -127,10 +137,6 @@ AppendResult AppendMessage(BaseIo& io, const BaseState& state, const NewMessage&
       return fail();
     }
   }
-
-  // Frame, record and link reach the disk before the header that makes them count, so
-  // a power cut cannot leave a header pointing at a frame that never arrived.
-  if (!io.Sync(BaseFile::kIndex) || !io.Sync(BaseFile::kData)) return fail();
 
   std::array<unsigned char, kBaseHeaderSize> header = state.header;
   StoreLe32(header.data() + kBaseNumMsg, state.num_msg + 1);

@@ -3,6 +3,8 @@
 // does not offer, are refused without a byte changing.
 #include "posting/msgbase/message_base.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -204,11 +206,14 @@ TEST(MessageBase, AreaPathFindsNoBaseWhereNoneIs) {
   ASSERT_TRUE(test::SampleBuilder(1).Build().Write(dir.Path("echo")));
   dir.MakeDir("folder.SQD");
   dir.WriteFile("folder.SQI", "");
+  ASSERT_EQ(::mkfifo(dir.Path("pipe.SQD").c_str(), 0600), 0);  // must not hang the run
+  dir.WriteFile("pipe.SQI", "");
   std::optional<Library> library = Library::Open(MakeInitBlock(2));
   ASSERT_TRUE(library.has_value());
   EXPECT_EQ(library->OpenArea(dir.Path("missing"), 0, 2).error, AreaOpenError::kNotFound);
   EXPECT_EQ(library->OpenArea(dir.Path("ech"), 0, 2).error, AreaOpenError::kNotFound);
   EXPECT_EQ(library->OpenArea(dir.Path("folder"), 0, 2).error, AreaOpenError::kCannotOpen);
+  EXPECT_EQ(library->OpenArea(dir.Path("pipe"), 0, 2).error, AreaOpenError::kCannotOpen);
   EXPECT_FALSE(dir.Exists("missing.SQD") || dir.Exists("missing.sqd"));
 }
 
