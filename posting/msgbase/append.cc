@@ -7,6 +7,7 @@
 #include "posting/msgbase/append.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "common/le_bytes.h"
