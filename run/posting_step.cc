@@ -1,9 +1,35 @@
 #include "run/posting_step.h"
 
+#include "common/format.h"
+#include "platform/console.h"
+#include "platform/process_exit.h"
+#include "posting/poster.h"
+
 namespace vuno::run {
 
 void PostRanking(RunState& state) {
-  (void)ParseOriginAddress(state.settings.Address);
+  const Settings& s = state.settings;
+  const OriginAddress origin = ParseOriginAddress(s.Address);
+  posting::PostingRequest request;
+  request.area_path = s.EchoArea;
+  request.origin = {origin.zone, origin.net, origin.node, origin.point};
+  request.address = s.Address;
+  request.ranking_path = "user.lst";
+  const posting::PostingResult result = posting::PostRankingMessage(request, state.texts, state.clock);
+  if (result.ranking_missing) platform::WriteStandardError(state.texts.MsgNoRanking);
+  switch (result.status) {
+    case posting::PostingResult::Status::kPosted:
+      return;
+    case posting::PostingResult::Status::kAreaOpenFailed:
+      platform::WriteStandardOutput(Format(state.texts.MsgAreaOpenFailed, {s.EchoArea}));
+      platform::EndProcess(ExitCode::kEchoAreaOpenFailed);
+    case posting::PostingResult::Status::kOutOfMemory:
+      platform::WriteStandardOutput(state.texts.MsgOutOfMemory);
+      platform::EndProcess(ExitCode::kPostingOutOfMemory);
+    case posting::PostingResult::Status::kMessageOpenFailed:
+      platform::WriteStandardOutput(state.texts.MsgCreateFailed);
+      platform::EndProcess(ExitCode::kMessageCreateFailed);
+  }
 }
 
 }  // namespace vuno::run

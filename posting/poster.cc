@@ -1,0 +1,65 @@
+#include "posting/poster.h"
+
+#include <new>
+
+#include "common/packed_stamp.h"
+#include "common/text_reader.h"
+#include "platform/input_file.h"
+#include "posting/msgbase/message_base.h"
+
+namespace vuno::posting {
+
+PostingResult PostRankingMessage(const PostingRequest& request, const messages::Catalogue& texts,
+                                 Clock& clock) {
+  PostingResult result;
+  std::optional<msgbase::Library> library =
+      msgbase::Library::Open(msgbase::MakeInitBlock(request.origin.zone));
+  if (!library) {
+    result.status = PostingResult::Status::kAreaOpenFailed;
+    return result;
+  }
+  msgbase::OpenedArea opened =
+      library->OpenArea(request.area_path, msgbase::kAreaModeOpenExisting, msgbase::kAreaTypeSquish);
+  if (!opened.area) {
+    result.status = PostingResult::Status::kAreaOpenFailed;
+    return result;
+  }
+  msgbase::Area& area = *opened.area;
+  // Not examined here: without the lock no message can be opened below.
+  (void)area.Lock();
+
+  std::vector<unsigned char> text;
+  try {
+    std::unique_ptr<platform::InputFile> ranking = platform::InputFile::Open(request.ranking_path);
+    if (ranking) {
+      TextReader reader(*ranking);
+      text = BuildMessageText(texts, &reader, request.address);
+    } else {
+      result.ranking_missing = true;
+      text = BuildMessageText(texts, nullptr, request.address);
+    }
+  } catch (const std::bad_alloc&) {
+    result.status = PostingResult::Status::kOutOfMemory;
+    return result;
+  }
+  const std::string control =
+      BuildControlInformation(texts, request.address, static_cast<uint32_t>(clock.Seconds()));
+
+  msgbase::OpenedMessage message = area.OpenMessage(msgbase::kMessageModeCreate, msgbase::kNewMessageNumber);
+  if (!message.message) {
+    result.status = PostingResult::Status::kMessageOpenFailed;
+    return result;
+  }
+  const auto header = BuildMessageHeader(texts, request.origin, PackCurrentTime(clock));
+  // The write's result is not examined: the layer leaves the base sound either way.
+  (void)message.message->Write(
+      0, header, text, static_cast<uint32_t>(text.size()), static_cast<uint32_t>(text.size()),
+      static_cast<uint32_t>(control.size()),
+      std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(control.data()), control.size()));
+  message.message->Close();
+  area.Close();
+  library->Close();
+  return result;
+}
+
+}  // namespace vuno::posting

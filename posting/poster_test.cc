@@ -1,0 +1,147 @@
+#include "posting/poster.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "testing/squish_builder.h"
+#include "testing/squish_reader.h"
+#include "testing/temp_dir.h"
+
+namespace vuno::posting {
+namespace {
+
+class FixedClock : public Clock {
+ public:
+  LocalTime Now() override {
+    LocalTime t;
+    t.year = 126;
+    t.month = 11;
+    t.mday = 22;
+    t.hour = 14;
+    t.minute = 5;
+    t.second = 9;
+    return t;
+  }
+  int64_t Seconds() override { return 0x6949A1B2; }
+};
+
+testing::SquishMessage Old(const std::string& from) {
+  testing::SquishMessage m;
+  m.from = from;
+  m.to = "All";
+  m.subject = "Old";
+  m.date_arrived = testing::StoredDate(2026, 12, 1, 10, 0, 0);
+  m.control = "\x01MSGID: 2:240/1 12345678";
+  m.text = "Old text\r";
+  return m;
+}
+
+struct Posted {
+  PostingResult result;
+  testing::SquishReadResult base;
+  std::vector<std::string> problems;
+};
+
+Posted Post(testing::TempDir& dir, const std::string& area, const std::string& ranking = "user.lst") {
+  PostingRequest request{dir.Path(area), {2, 240, 1234, 0}, "2:240/1234", dir.Path(ranking)};
+  FixedClock clock;
+  Posted posted;
+  posted.result = PostRankingMessage(request, messages::kCatalogueEn, clock);
+  if (auto files = testing::LoadSquishFiles(dir.Path(area))) {
+    posted.base = testing::ReadSquish(files->sqd, files->sqi);
+    posted.problems = testing::CheckSound(files->sqd, files->sqi);
+  }
+  return posted;
+}
+
+TEST(Poster, AppendsTheRankingAndLeavesEveryOldMessage) {
+  for (int old_messages : {0, 1, 30}) {
+    SCOPED_TRACE(old_messages);
+    testing::TempDir dir;
+    testing::SquishBuilder builder;
+    for (int i = 0; i < old_messages; ++i) builder.Add(Old("Writer " + std::to_string(i)));
+    const testing::SquishBase before = builder.Build();
+    ASSERT_TRUE(before.Write(dir.Path("stats"), testing::SuffixCase::kLower));
+    dir.WriteFile("user.lst", "  0003 => Anna\n  0001 => Bob\n");
+    const Posted posted = Post(dir, "stats");
+    EXPECT_EQ(posted.result.status, PostingResult::Status::kPosted);
+    EXPECT_FALSE(posted.result.ranking_missing);
+    EXPECT_TRUE(posted.problems.empty()) << posted.problems.front();
+    ASSERT_EQ(posted.base.messages.size(), static_cast<size_t>(old_messages + 1));
+    for (int i = 0; i < old_messages; ++i) EXPECT_EQ(posted.base.messages[i].message, before.messages[i]);
+    const testing::SquishMessage& m = posted.base.messages.back().message;
+    EXPECT_EQ(m.attr, 0x00020100u);
+    EXPECT_EQ(m.from, "VUNO Version 0.13B");
+    EXPECT_EQ(m.to, "All");
+    EXPECT_EQ(m.subject, "The Best Of...");
+    EXPECT_EQ(m.orig, (testing::FidoAddress{2, 240, 1234, 0}));
+    EXPECT_EQ(m.dest, testing::FidoAddress{});
+    EXPECT_EQ(m.date_written, testing::StoredDate(2026, 12, 22, 14, 5, 8));
+    EXPECT_EQ(m.date_arrived, m.date_written);
+    EXPECT_EQ(m.umsgid, static_cast<uint32_t>(old_messages + 1));
+    EXPECT_EQ(m.control, "\x01MSGID: 2:240/1234 6949a1b2\x01PID: VUNO Ver 0.13B\x01" "CHRS: IBMPC 2"
+                         "\x01REALNAME: vuno project at 2:9999/9999 ");
+    ASSERT_EQ(m.text.size(), 4096u);
+    EXPECT_EQ(m.text.substr(0, m.text.find('\0')),
+              "Hello,\r\r\r  0003 => Anna\n\r  0001 => Bob\n\r\r\r\r--- VUNO Statistics\r"
+              " * Origin: 99.9% of the statistics are not true :-) (2:240/1234)\r");
+  }
+}
+
+TEST(Poster, MissingRankingPostsTheNotFoundText) {
+  testing::TempDir dir;
+  ASSERT_TRUE(testing::SquishBuilder().Build().Write(dir.Path("stats")));
+  const Posted posted = Post(dir, "stats", "no-such-user.lst");
+  EXPECT_EQ(posted.result.status, PostingResult::Status::kPosted);
+  EXPECT_TRUE(posted.result.ranking_missing);
+  ASSERT_EQ(posted.base.messages.size(), 1u);
+  EXPECT_EQ(posted.base.messages[0].message.text.rfind("\rHello,\rUSER.LST not found  :-((", 0), 0u);
+}
+
+TEST(Poster, AreaThatDoesNotExistOrIsNotSoundIsNotOpened) {
+  testing::TempDir dir;
+  EXPECT_EQ(Post(dir, "missing").result.status, PostingResult::Status::kAreaOpenFailed);
+  testing::SquishBase base = testing::SquishBuilder().Add(Old("A")).Build();
+  base.sqd[0] = 0x12;  // header length no longer 256
+  ASSERT_TRUE(base.Write(dir.Path("bad")));
+  const testing::Bytes before = dir.ReadBytes("bad.SQD");
+  EXPECT_EQ(Post(dir, "bad").result.status, PostingResult::Status::kAreaOpenFailed);
+  EXPECT_EQ(dir.ReadBytes("bad.SQD"), before);
+}
+
+TEST(Poster, LockHeldByAnotherWriterMeansNoNewMessage) {
+  testing::TempDir dir;
+  ASSERT_TRUE(testing::SquishBuilder().Add(Old("A")).Build().Write(dir.Path("stats")));
+  dir.WriteFile("user.lst", "  0001 => A\n");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    const int fd = open(dir.Path("stats.SQD").c_str(), O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    const char ok = fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+    (void)!write(ready[1], &ok, 1);
+    pause();
+    _exit(0);
+  }
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 'y');
+  const testing::Bytes before = dir.ReadBytes("stats.SQD");
+  const Posted posted = Post(dir, "stats");
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  EXPECT_EQ(posted.result.status, PostingResult::Status::kMessageOpenFailed);
+  EXPECT_EQ(dir.ReadBytes("stats.SQD"), before);
+}
+
+}  // namespace
+}  // namespace vuno::posting
