@@ -3,16 +3,26 @@
 // it, which is then renamed over it (mode and owner kept).
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace vuno::platform {
 
+// The writing seam: tests fail the N-th write.
+struct ReplaceIo {
+  std::function<ssize_t(int fd, const char* bytes, size_t n, off_t offset)> write_at;
+  bool allow_fresh_file = true;  // false: always rewrite in place
+};
+
 // Replaces the contents of `path`, open as `fd`, which must still hold exactly
 // `old_content` (otherwise nothing is changed: a short read must never shorten the
 // file). Where no file can be made beside it, the file is rewritten in place from
-// the first byte that changes. Returns false when nothing was changed.
+// the first byte that changes, and put back as it was when a write fails. Returns
+// false when the new contents were not stored.
 bool ReplaceFileContents(const std::string& path, int fd, std::string_view old_content,
-                         std::string_view content);
+                         std::string_view content, const ReplaceIo& io = {});
 
 }  // namespace vuno::platform
