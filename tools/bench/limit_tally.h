@@ -1,13 +1,19 @@
 // The counting the scan must do at the least: newer messages per writer name in
-// an open-addressing hash table of fixed 40-byte keys, and per arrival date in
-// a flat table indexed by the DOS date word. Not thread-safe; one per thread.
+// an open-addressing hash table whose keys are the 36 name bytes as five
+// machine words, and per arrival date in a flat table indexed by the DOS date
+// word. The table lives on huge pages where the system gives them. Not
+// thread-safe; one per thread.
 #pragma once
+
+#include <sys/mman.h>
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <vector>
+#include <new>
+#include <string>
+#include <utility>
 
 namespace vuno::bench {
 
@@ -23,16 +29,7 @@ class LimitTally {
   // arrival date word is `date_word`.
   void Count(const unsigned char* from, uint16_t date_word) {
     ++(*days_)[date_word];
-    Key key{};
-    if (from[0] < 0x20 || from[0] > 0x7E) {
-      std::memcpy(key.bytes, kNoName, sizeof kNoName - 1);
-    } else {
-      const void* nul = std::memchr(from, 0, kNameSize);
-      const size_t length =
-          nul ? static_cast<size_t>(static_cast<const unsigned char*>(nul) - from) : kNameSize;
-      std::memcpy(key.bytes, from, length);
-    }
-    Add(key, 1);
+    Add(KeyOf(from), 1);
   }
 
   void Merge(const LimitTally& other) {
@@ -71,27 +68,59 @@ class LimitTally {
     for (const Slot& slot : slots_) {
       if (slot.count == 0) continue;
       if (!best || slot.count > best->count ||
-          (slot.count == best->count &&
-           std::memcmp(slot.key.bytes, best->key.bytes, sizeof slot.key.bytes) < 0)) {
+          (slot.count == best->count && NameOf(slot.key) < NameOf(best->key))) {
         best = &slot;
       }
     }
     if (!best) return {"", 0};
-    return {std::string(reinterpret_cast<const char*>(best->key.bytes),
-                        strnlen(reinterpret_cast<const char*>(best->key.bytes), kNameSize)),
-            best->count};
+    return {NameOf(best->key), best->count};
   }
 
  private:
-  static constexpr char kNoName[] = "This user has NoName";
-
+  // The name bytes up to the first NUL, zeros after it; 40 bytes, so names
+  // compare and hash as five words without a byte loop.
   struct Key {
-    unsigned char bytes[40];
+    uint64_t w[5];
   };
   struct Slot {
     Key key;
     uint64_t count = 0;  // 0 = empty slot
   };
+
+  static Key NoNameKey() {
+    static constexpr char kNoName[] = "This user has NoName";
+    Key key{};
+    std::memcpy(key.w, kNoName, sizeof kNoName - 1);
+    return key;
+  }
+
+  static Key KeyOf(const unsigned char* from) {
+    if (from[0] < 0x20 || from[0] > 0x7E) return NoNameKey();
+    Key key;
+    std::memcpy(key.w, from, 32);
+    uint32_t tail;
+    std::memcpy(&tail, from + 32, 4);
+    key.w[4] = tail;  // its upper four bytes are zero, so a NUL is always found
+    int i = 0;
+    for (;; ++i) {
+      // The lowest flagged byte is the first zero byte of the word.
+      const uint64_t zero =
+          (key.w[i] - 0x0101010101010101ull) & ~key.w[i] & 0x8080808080808080ull;
+      if (zero != 0) {
+        const int bits = __builtin_ctzll(zero) & ~7;
+        key.w[i] &= bits == 0 ? 0 : ~0ull >> (64 - bits);
+        break;
+      }
+    }
+    for (++i; i < 5; ++i) key.w[i] = 0;
+    return key;
+  }
+
+  static std::string NameOf(const Key& key) {
+    char bytes[41] = {};
+    std::memcpy(bytes, key.w, 40);
+    return std::string(bytes, strnlen(bytes, kNameSize));
+  }
 
   static uint64_t Mix(uint64_t z) {
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -99,20 +128,16 @@ class LimitTally {
     return z ^ (z >> 31);
   }
 
-  static uint64_t Word(const Key& key, int i) {
-    uint64_t w;
-    std::memcpy(&w, key.bytes + 8 * i, 8);
-    return w;
-  }
-
   static uint64_t HashOf(const Key& key) {
-    uint64_t h = 0;
-    for (int i = 0; i < 5; ++i) h = (h ^ Word(key, i)) * 0x9E3779B97F4A7C15ull;
-    return Mix(h);
+    const uint64_t h = key.w[0] * 0x9E3779B97F4A7C15ull ^ key.w[1] * 0xC2B2AE3D27D4EB4Full ^
+                       key.w[2] * 0x165667B19E3779F9ull ^ key.w[3] * 0xD6E8FEB86659FD93ull ^
+                       key.w[4] * 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 32);
   }
 
   static bool Same(const Key& a, const Key& b) {
-    return std::memcmp(a.bytes, b.bytes, sizeof a.bytes) == 0;
+    return ((a.w[0] ^ b.w[0]) | (a.w[1] ^ b.w[1]) | (a.w[2] ^ b.w[2]) | (a.w[3] ^ b.w[3]) |
+            (a.w[4] ^ b.w[4])) == 0;
   }
 
   void Add(const Key& key, uint64_t count) {
@@ -133,15 +158,50 @@ class LimitTally {
   }
 
   void Grow() {
-    std::vector<Slot> old(slots_.size() * 2);
-    old.swap(slots_);
+    SlotBuffer old(slots_.size() * 2);
+    std::swap(old, slots_);
     used_ = 0;
     for (const Slot& slot : old) {
       if (slot.count != 0) Add(slot.key, slot.count);
     }
   }
 
-  std::vector<Slot> slots_;
+  // Anonymous memory, zero when mapped (every slot empty), on huge pages where
+  // the system gives them: a large table is looked up at random, and with small
+  // pages nearly every look-up also misses the address-translation cache.
+  class SlotBuffer {
+   public:
+    explicit SlotBuffer(size_t count) : count_(count) {
+      bytes_ = count * sizeof(Slot);
+      void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p == MAP_FAILED) throw std::bad_alloc();
+      if (bytes_ >= (size_t{2} << 20)) madvise(p, bytes_, MADV_HUGEPAGE);
+      slots_ = static_cast<Slot*>(p);
+    }
+    ~SlotBuffer() {
+      if (slots_) munmap(slots_, bytes_);
+    }
+    SlotBuffer(SlotBuffer&& other) noexcept
+        : slots_(std::exchange(other.slots_, nullptr)), count_(other.count_), bytes_(other.bytes_) {}
+    SlotBuffer& operator=(SlotBuffer&& other) noexcept {
+      std::swap(slots_, other.slots_);
+      std::swap(count_, other.count_);
+      std::swap(bytes_, other.bytes_);
+      return *this;
+    }
+    size_t size() const { return count_; }
+    Slot& operator[](size_t i) { return slots_[i]; }
+    const Slot& operator[](size_t i) const { return slots_[i]; }
+    const Slot* begin() const { return slots_; }
+    const Slot* end() const { return slots_ + count_; }
+
+   private:
+    Slot* slots_;
+    size_t count_;
+    size_t bytes_;
+  };
+
+  SlotBuffer slots_;
   size_t used_ = 0;
   std::unique_ptr<std::array<uint64_t, 65536>> days_;
 };
