@@ -1,3 +1,4 @@
+// Conversions between board seconds, calendar moments and the stored date forms.
 // Calendar arithmetic goes through <chrono>, so leap years need no code here.
 
 #include "tools/bench/board_clock.h"

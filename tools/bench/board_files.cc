@@ -1,4 +1,5 @@
-// Text files use LF line ends, as the program's own files do on POSIX systems.
+// Writes the small files of a board. Text files use LF line ends, as the
+// program's own files do on POSIX systems.
 
 #include "tools/bench/board_files.h"
 

@@ -1,4 +1,5 @@
-// The small files of a benchmark board beside its areas.
+// The small files of a benchmark board beside its areas: the user file, the
+// configuration, the area list, the bulletin frame and the description.
 #pragma once
 
 #include <string>

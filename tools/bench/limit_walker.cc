@@ -2,8 +2,7 @@
 // for vuno. Reads liste.lst and the last-run lines of vuno.cfg, follows each
 // area's frame chain and counts newer messages per writer name and per day.
 // Flags: -lFILE -cFILE (as vuno), --mode mmap|populate|pread, --block BYTES,
-// --threads N, --ahead FRAMES (prefetch distance), --repeat N (walk N times,
-// report the fastest).
+// --threads N, --ahead FRAMES (prefetch distance), --repeat N (best of N walks).
 
 #include <fcntl.h>
 #include <sys/mman.h>
