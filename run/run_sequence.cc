@@ -6,6 +6,7 @@
 #include "common/format.h"
 #include "common/text_reader.h"
 #include "platform/console.h"
+#include "platform/mapped_file.h"
 #include "platform/process_exit.h"
 #include "platform/worker.h"
 #include "run/configuration.h"
@@ -121,11 +122,7 @@ void Scan(RunState& state) {
       .area_list = &list,
       .last_run = state.last_run,
       .stop_on_error = s.StopOnError,
-      .open_data_file =
-          [](const std::string& path, bool* not_found) -> std::unique_ptr<ByteSource> {
-        return InputFile::Open(path, InputFile::Kind::kRegularOnly, InputFile::Access::kRead,
-                               not_found);
-      },
+      .open_data_file = platform::MappedFile::Open,
       .clock = &state.clock,
   };
   if (scan::ScanAreas(input, reporter, state.writers, *state.days, state.counters) ==

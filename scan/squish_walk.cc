@@ -19,26 +19,38 @@ constexpr size_t kFirstFrameOffset = 104;
 constexpr size_t kNextFrame = 4;
 constexpr size_t kFromName = 32;
 constexpr size_t kArrived = 196;
-constexpr size_t kFrameBytesUsed = kArrived + 4;
+constexpr size_t kFrameBytesUsed = kArrived + 4;  // what one frame needs at most
 
-constexpr size_t kBlockBytes = 128 * 1024;
-
-// Serves byte ranges from large reads, so a chain that runs forward through the
-// file costs one read per block instead of several per frame.
+// Serves byte ranges from reads of the source's preferred size, so a chain that runs
+// forward through the file costs one read per block instead of several per frame,
+// while a mapped file gives just the bytes asked for.
 class BlockReader {
  public:
-  explicit BlockReader(ByteSource& source) : source_(source), block_(kBlockBytes) {}
+  explicit BlockReader(ByteSource& source)
+      : source_(source),
+        views_(source.has_views()),
+        block_(views_ ? 0 : std::max({source.PreferredReadSize(), kFirstFrameOffset + 4, kFrameBytesUsed})) {}
 
-  // The `n` bytes at `offset`, or null when the file does not hold them all.
+  // Chains usually run forward in even steps: the frame a few steps on is asked for
+  // early, so the walk does not wait for memory at every link.
+  void Ahead(uint32_t frame, uint32_t next) {
+    constexpr uint64_t kStepsAhead = 4;
+    if (views_ && next > frame) source_.Prefetch(next + (uint64_t{next} - frame) * kStepsAhead, kFrameBytesUsed);
+  }
+
+  // The `n` bytes at `offset`, or null when the file does not hold them all. Valid
+  // until the next call.
   const unsigned char* Get(uint64_t offset, size_t n) {
+    if (views_) return source_.View(offset, n);
     if (offset >= start_ && offset + n <= start_ + length_) return block_.data() + (offset - start_);
     start_ = offset;
-    length_ = source_.ReadAt(offset, block_.data(), block_.size());
+    length_ = source_.ReadAt(offset, block_.data(), std::max(n, source_.PreferredReadSize()));
     return length_ >= n ? block_.data() : nullptr;
   }
 
  private:
   ByteSource& source_;
+  bool views_;
   std::vector<unsigned char> block_;
   uint64_t start_ = 0;
   size_t length_ = 0;
@@ -68,18 +80,22 @@ class VisitedFrames {
 
 bool Printable(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
 
-void TallyMessage(const unsigned char* frame, WriterList& writers, DayTally& days) {
-  const uint32_t arrived = LoadLe32(frame + kArrived);
+// Counts a newer message: its day from the arrival stamp, its writer from the from-name
+// field, which is read only now, for the newer messages alone.
+[[nodiscard]] bool TallyMessage(BlockReader& reader, uint32_t frame, uint32_t arrived, WriterList& writers,
+                                DayTally& days) {
+  const unsigned char* from = reader.Get(uint64_t{frame} + kFromName, kNameBytes + 1);
+  if (from == nullptr) return false;
   days.Count(static_cast<int>((arrived >> 9) & 0x7F) + 80, static_cast<int>((arrived >> 5) & 0x0F),
              static_cast<int>(arrived & 0x1F));
-  const unsigned char* from = frame + kFromName;
   if (!Printable(from[0])) {
     writers.Tally(kNoName);
-    return;
+    return true;
   }
   const void* nul = std::memchr(from, 0, kNameBytes);
   const size_t length = nul == nullptr ? kNameBytes : static_cast<const unsigned char*>(nul) - from;
   writers.Tally(std::string_view(reinterpret_cast<const char*>(from), length));
+  return true;
 }
 
 }  // namespace
@@ -112,15 +128,24 @@ WalkResult WalkSquishData(ByteSource& data, PackedStamp last_run, WriterList& wr
       result.damaged = true;
       break;
     }
-    const unsigned char* frame = reader.Get(offset, kFrameBytesUsed);
-    if (frame == nullptr) {
+    // A frame counts only when every byte up to its arrival stamp could be read.
+    const unsigned char* link = reader.Get(offset, kNextFrame + 4);
+    const int32_t next = link == nullptr ? 0 : static_cast<int32_t>(LoadLe32(link + kNextFrame));
+    const unsigned char* stamp = link == nullptr ? nullptr : reader.Get(uint64_t{offset} + kArrived, 4);
+    if (stamp == nullptr) {
       result.damaged = true;
       break;
     }
+    const uint32_t arrived = LoadLe32(stamp);
+    reader.Ahead(offset, static_cast<uint32_t>(next));
     visited.Add(offset);
-    frame_offset = static_cast<int32_t>(LoadLe32(frame + kNextFrame));
-    if (StampFromMessageDate(frame + kArrived) > last_run) TallyMessage(frame, writers, days);
+    frame_offset = next;
+    if (StampFromMessageDate(stamp) > last_run && !TallyMessage(reader, offset, arrived, writers, days)) {
+      result.damaged = true;
+      break;
+    }
   }
+  if (!data.intact()) result.damaged = true;
   return result;
 }
 

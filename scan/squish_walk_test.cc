@@ -213,6 +213,37 @@ TEST(SquishWalk, FailingReadEndsTheWalkCleanly) {
   }
 }
 
+// A source that hands out views, as a mapped file does, must walk exactly like one
+// that copies.
+class ViewSource : public MemoryByteSource {
+ public:
+  using MemoryByteSource::MemoryByteSource;
+  bool has_views() const override { return true; }
+  const unsigned char* View(uint64_t offset, size_t n) override {
+    if (offset > bytes().size() || n > bytes().size() - offset) return nullptr;
+    return bytes().data() + offset;
+  }
+};
+
+TEST(SquishWalk, ViewsWalkLikeCopies) {
+  const auto base = SquishBuilder()
+                        .Add(Message("A", StoredDate(1995, 4, 1, 0, 0, 0)))
+                        .Add(Message("B", StoredDate(1995, 2, 2, 0, 0, 0)))
+                        .Add(Message("C", StoredDate(1995, 4, 3, 0, 0, 0)))
+                        .Build();
+  for (size_t length = 0; length <= base.sqd.size(); ++length) {
+    Bytes bytes = base.sqd;
+    testing::Cut(bytes, length);
+    Walked copied, viewed;
+    WalkBytes(bytes, copied);
+    ViewSource views(bytes);
+    Walk(views, viewed);
+    ASSERT_EQ(viewed.result.damaged, copied.result.damaged) << length;
+    ASSERT_EQ(viewed.result.count, copied.result.count) << length;
+    ASSERT_EQ(viewed.writers.writerCount(), copied.writers.writerCount()) << length;
+  }
+}
+
 TEST(SquishWalk, DatesOutsideTheTableStillTallyTheWriter) {
   auto base = SquishBuilder().Add(Message("Anna", StoredDate(1995, 4, 1, 0, 0, 0))).Build();
   // Year 2107, month 15, day 31: past the last cell of the table.

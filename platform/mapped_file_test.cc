@@ -1,0 +1,61 @@
+#include "platform/mapped_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "testing/temp_dir.h"
+
+namespace vuno::platform {
+namespace {
+
+TEST(MappedFile, ViewsAndReadsAcrossWindows) {
+  testing::TempDir dir;
+  std::string bytes(80 << 20, '\0');
+  for (size_t i = 0; i < bytes.size(); i += 4096) bytes[i] = static_cast<char>(i / 4096);
+  dir.WriteFile("big.SQD", bytes);
+  bool not_found = true;
+  std::unique_ptr<ByteSource> file = MappedFile::Open(dir.Path("big.SQD"), &not_found);
+  ASSERT_NE(file, nullptr);
+  EXPECT_FALSE(not_found);
+  ASSERT_TRUE(file->has_views());
+  for (size_t offset : {size_t{0}, size_t{40} << 20, size_t{4096}, (size_t{80} << 20) - 4096}) {
+    const unsigned char* view = file->View(offset, 200);
+    ASSERT_NE(view, nullptr) << offset;
+    EXPECT_EQ(view[0], static_cast<unsigned char>(offset / 4096));
+  }
+  EXPECT_EQ(file->View((80 << 20) - 100, 200), nullptr);  // past the end
+  unsigned char tail[300];
+  EXPECT_EQ(file->ReadAt((80 << 20) - 100, tail, sizeof tail), 100u);
+  EXPECT_TRUE(file->intact());
+}
+
+TEST(MappedFile, FileCutWhileMappedReadsAsZerosNotACrash) {
+  testing::TempDir dir;
+  dir.WriteFile("area.SQD", std::string(1 << 20, 'x'));
+  std::unique_ptr<ByteSource> file = MappedFile::Open(dir.Path("area.SQD"), nullptr);
+  ASSERT_NE(file, nullptr);
+  ASSERT_NE(file->View(0, 16), nullptr);
+  // Another program packs the base and cuts the file.
+  ASSERT_EQ(truncate(dir.Path("area.SQD").c_str(), 4096), 0);
+  const unsigned char* gone = file->View(512 * 1024, 16);
+  ASSERT_NE(gone, nullptr);
+  EXPECT_EQ(gone[0], 0);
+  EXPECT_FALSE(file->intact());
+  EXPECT_EQ(file->View(0, 16), nullptr);  // nothing more is handed out
+}
+
+TEST(MappedFile, RefusesWhatIsNoPlainFile) {
+  testing::TempDir dir;
+  bool not_found = false;
+  EXPECT_EQ(MappedFile::Open(dir.Path("missing.SQD"), &not_found), nullptr);
+  EXPECT_TRUE(not_found);
+  EXPECT_EQ(MappedFile::Open(dir.path(), &not_found), nullptr);
+  EXPECT_FALSE(not_found);
+  ASSERT_EQ(mkfifo(dir.Path("fifo.SQD").c_str(), 0600), 0);
+  EXPECT_EQ(MappedFile::Open(dir.Path("fifo.SQD"), &not_found), nullptr);  // and does not hang
+}
+
+}  // namespace
+}  // namespace vuno::platform
