@@ -1,0 +1,112 @@
+// Fuzzes the message-base layer on real files: the input is a .SQD/.SQI pair (a 4-byte
+// little-endian length of the .SQD, then its bytes, then the .SQI), written to a fresh
+// base; then one message is appended as the poster does. A base the independent checker
+// finds sound must take the message and stay sound with it as its last message; a base
+// that does not take it must be left byte for byte as it was.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/le_bytes.h"
+#include "fuzz/fuzz_check.h"
+#include "posting/msgbase/message_base.h"
+#include "testing/bytes.h"
+#include "testing/squish_layout.h"
+#include "testing/squish_reader.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+namespace msgbase = vuno::msgbase;
+namespace sq = vuno::testing::squish;
+using vuno::testing::Bytes;
+
+constexpr std::string_view kFrom = "vuno";
+constexpr std::string_view kText = "Hello, this is the ranking.\r";
+constexpr std::string_view kControl = "\x01MSGID: 2:240/1234 5f5e1000\x01PID: vuno";
+
+const vuno::testing::TempDir& Dir() {
+  static const vuno::testing::TempDir dir;
+  return dir;
+}
+
+std::array<unsigned char, msgbase::kMessageHeaderSize> Header() {
+  std::array<unsigned char, msgbase::kMessageHeaderSize> header{};
+  vuno::StoreLe32(header.data() + sq::kMsgAttr, sq::kAttrLocal);
+  std::memcpy(header.data() + sq::kMsgFrom, kFrom.data(), kFrom.size());
+  std::memcpy(header.data() + sq::kMsgTo, "All", 3);
+  std::memcpy(header.data() + sq::kMsgSubject, "Statistics", 10);
+  return header;
+}
+
+bool Written(msgbase::WriteResult r) {
+  return r == msgbase::WriteResult::kWritten || r == msgbase::WriteResult::kNotFlushed;
+}
+
+// The poster's steps; true when the message was written.
+bool Post(const std::string& base_path, bool must_take_it) {
+  const auto library = msgbase::Library::Open(msgbase::MakeInitBlock(2));
+  VUNO_FUZZ_CHECK(library.has_value());
+  msgbase::OpenedArea opened =
+      library->OpenArea(base_path, msgbase::kAreaModeOpenExisting, msgbase::kAreaTypeSquish);
+  if (must_take_it) VUNO_FUZZ_CHECK(opened.area != nullptr);
+  if (!opened.area) return false;
+  const msgbase::LockResult lock = opened.area->Lock();
+  VUNO_FUZZ_CHECK(lock == msgbase::LockResult::kLocked);
+  msgbase::OpenedMessage message =
+      opened.area->OpenMessage(msgbase::kMessageModeCreate, msgbase::kNewMessageNumber);
+  if (must_take_it) {
+    VUNO_FUZZ_CHECK(message.message != nullptr || message.error == msgbase::MessageOpenError::kNoRoom);
+  }
+  if (!message.message) return false;
+  const auto header = Header();
+  const auto* text = reinterpret_cast<const unsigned char*>(kText.data());
+  const auto* control = reinterpret_cast<const unsigned char*>(kControl.data());
+  const msgbase::WriteResult result =
+      message.message->Write(0, header, {text, kText.size()}, kText.size(), kText.size(),
+                             kControl.size(), {control, kControl.size()});
+  if (must_take_it) VUNO_FUZZ_CHECK(Written(result) || result == msgbase::WriteResult::kNoRoom);
+  message.message->Close();
+  opened.area->Close();
+  return Written(result);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 4) return 0;
+  const size_t rest = size - 4;
+  const size_t sqd_size = vuno::LoadLe32(data) % (rest + 1);
+  const Bytes sqd(data + 4, data + 4 + sqd_size);
+  const Bytes sqi(data + 4 + sqd_size, data + size);
+  const std::string base_path = Dir().Path("area");
+  Dir().WriteFile("area.SQD", sqd);
+  Dir().WriteFile("area.SQI", sqi);
+
+  const bool sound_before = vuno::testing::CheckSound(sqd, sqi).empty();
+  const size_t messages_before =
+      sound_before ? vuno::testing::ReadSquish(sqd, sqi).messages.size() : 0;
+  const bool written = Post(base_path, sound_before);
+
+  const Bytes sqd_after = Dir().ReadBytes("area.SQD");
+  const Bytes sqi_after = Dir().ReadBytes("area.SQI");
+  if (!written) {
+    VUNO_FUZZ_CHECK(sqd_after == sqd);
+    VUNO_FUZZ_CHECK(sqi_after == sqi);
+    return 0;
+  }
+  if (!sound_before) return 0;
+  const std::vector<std::string> problems = vuno::testing::CheckSound(sqd_after, sqi_after);
+  for (const std::string& problem : problems) std::fprintf(stderr, "after the append: %s\n", problem.c_str());
+  VUNO_FUZZ_CHECK(problems.empty());
+  const vuno::testing::SquishReadResult read = vuno::testing::ReadSquish(sqd_after, sqi_after);
+  VUNO_FUZZ_CHECK(read.messages.size() == messages_before + 1);
+  const vuno::testing::SquishMessage& last = read.messages.back().message;
+  VUNO_FUZZ_CHECK(last.from == kFrom && last.to == "All" && last.subject == "Statistics");
+  VUNO_FUZZ_CHECK(last.text == kText && last.control == kControl);
+  return 0;
+}

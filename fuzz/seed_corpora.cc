@@ -1,0 +1,139 @@
+// Writes the seed corpora of the fuzz targets into the folder given as the only
+// argument, one subfolder per target, from the fixture builders of testing/: sound and
+// lightly damaged Squish bases, user files of both record sizes, configurations and
+// area lists. Run at build time, so no binary seed is kept in the sources.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "testing/bytes.h"
+#include "testing/squish_builder.h"
+#include "testing/squish_layout.h"
+#include "testing/user_file_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace sq = vuno::testing::squish;
+using vuno::testing::Bytes;
+using vuno::testing::SquishBuilder;
+using vuno::testing::SquishMessage;
+
+bool Save(const fs::path& dir, const std::string& bytes) {
+  static int serial = 0;
+  fs::create_directories(dir);
+  std::ofstream out(dir / ("seed-" + std::to_string(++serial)), std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+SquishMessage Message(const std::string& from, int year, int month, int day, const std::string& to = "All") {
+  SquishMessage m;
+  m.from = from;
+  m.to = to;
+  m.subject = "Test";
+  m.date_written = vuno::testing::StoredDate(year, month, day, 12, 0, 0);
+  m.date_arrived = m.date_written;
+  m.text = "Hello\r";
+  return m;
+}
+
+std::vector<vuno::testing::SquishBase> Bases() {
+  std::vector<vuno::testing::SquishBase> bases;
+  bases.push_back(SquishBuilder().Build());
+  bases.push_back(SquishBuilder().Add(Message("Anna", 1995, 3, 4)).Build());
+  {
+    SquishMessage noname = Message("", 2026, 12, 22);
+    SquishMessage control = Message(std::string(36, 'W'), 1999, 1, 1, std::string(36, 'Q'));
+    control.control = "\x01MSGID: 2:240/1 12345678";
+    bases.push_back(SquishBuilder()
+                        .Add(Message("Anna", 1995, 3, 4))
+                        .Add(Message("Bob", 1980, 1, 1))
+                        .AddFree(300, "old header")
+                        .Add(noname)
+                        .Add(control, 40)
+                        .SetPhysicalOrder({3, 0, 2, 1, 4})
+                        .Build());
+  }
+  bases.push_back(SquishBuilder().Add(Message("Carl", 2107, 12, 31)).SetBlankIndexRecords(4).Build());
+  return bases;
+}
+
+std::string Stamp(uint32_t v) {
+  std::string s(4, '\0');
+  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(v >> (8 * i));
+  return s;
+}
+
+void SquishWalkSeeds(const fs::path& dir) {
+  for (const vuno::testing::SquishBase& base : Bases()) {
+    const std::string sqd = vuno::testing::ToString(base.sqd);
+    Save(dir, Stamp(0) + '\0' + sqd);
+    Save(dir, Stamp(0x1E5A70A4) + '\x03' + sqd);
+    Save(dir, Stamp(0) + '\x82' + sqd);
+    // A chain that links back to its first frame.
+    if (!base.message_frames.empty()) {
+      Bytes looped = base.sqd;
+      vuno::testing::PatchLe32(looped, base.message_frames.back() + sq::kFrameNext, base.message_frames.front());
+      Save(dir, Stamp(0) + '\0' + vuno::testing::ToString(looped));
+    }
+  }
+}
+
+void MessageBaseSeeds(const fs::path& dir) {
+  for (const vuno::testing::SquishBase& base : Bases()) {
+    Save(dir, Stamp(static_cast<uint32_t>(base.sqd.size())) + vuno::testing::ToString(base.sqd) +
+                  vuno::testing::ToString(base.sqi));
+    // The last frame's length cut short, so the new frame would overlap it.
+    if (!base.message_frames.empty()) {
+      Bytes sqd = base.sqd;
+      vuno::testing::PatchLe32(sqd, base.message_frames.back() + sq::kFrameLength, 1);
+      Save(dir, Stamp(static_cast<uint32_t>(sqd.size())) + vuno::testing::ToString(sqd) +
+                    vuno::testing::ToString(base.sqi));
+    }
+  }
+}
+
+void UserFileSeeds(const fs::path& dir) {
+  using vuno::testing::UserFileBuilder;
+  using vuno::testing::UserRecordSize;
+  Save(dir, "");
+  Save(dir, vuno::testing::ToString(UserFileBuilder().Add("Anna").Add("Bob").Add(std::string(36, 'C')).Build()));
+  Save(dir, vuno::testing::ToString(UserFileBuilder().Add("Anna").AppendPartial(100, "Bob").Build()));
+  Save(dir, vuno::testing::ToString(
+                UserFileBuilder(UserRecordSize::k460).Add("Anna").Add("Bob", 1).AppendPartial(20, "Dora").Build()));
+}
+
+void ConfigurationSeeds(const fs::path& dir) {
+  Save(dir,
+       "; vuno configuration\r\nSetAuto\r\nNoTone\r\nStopOnError\r\nMaxUser C:\\Max\\\r\n"
+       "Address 2:240/1234.0\r\nEchoArea C:\\Echo\\Stats\r\nMecFile Misc \\\r\nMecBestCount 10\r\n"
+       "LogFile VUNO.LOG\r\nNoDispUser Sysop_Name\r\nNoDispUser K\x94nig\r\nBestCount 100\r\n"
+       "StartLog\r\nLastDay 01\r\nLastMon 03\r\nLastYea 95\r\nLastHou 12\r\nLastMin 00\r\nLastSec 00\r\n");
+  Save(dir, "SetAuto\nStartLog\nLastDay -5\nLastMon 13\nLastYea 99999999999\nLastHou\nLastMin 64");
+  Save(dir, "MecBestCount 0\r\nBestCount 70000\r\n" + std::string(300, 'M') + "\r\nNoDispUser \r\n\x1AMaxUser x\r\n");
+}
+
+void AreaListSeeds(const fs::path& dir) {
+  Save(dir, "area\r\n  bad\r\nc1\r\nmissing\r\n\r\n");
+  Save(dir, "AREA\t\r\nAB\x01" "C\r\nABC\x01" "DE\r\nA\r\n" + std::string(300, 'a') + "\r\nlast");
+  Save(dir, std::string("a\x81\r\nb  \r\nc\0d\r\n", 13));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    return 2;
+  }
+  const fs::path root = argv[1];
+  SquishWalkSeeds(root / "fuzz_squish_walk");
+  MessageBaseSeeds(root / "fuzz_message_base");
+  UserFileSeeds(root / "fuzz_user_file");
+  ConfigurationSeeds(root / "fuzz_configuration");
+  AreaListSeeds(root / "fuzz_area_list");
+  return 0;
+}
