@@ -53,6 +53,28 @@ TEST_P(Posting, FailuresEndWithTheirCodesOnStandardOutput) {
   EXPECT_NE(board.Read("VUNO.LOG").find("MSG/sec\n\n"), std::string::npos);
 }
 
+TEST_P(Posting, NoWriterCanSmuggleAKludgeOrALineIntoThePost) {
+  const Program& p = GetParam();
+  Board board;
+  board.AddArea("net", {Arrived("Evil\x01" "AREA:OTHER", 2026, 12, 20), Arrived("Two\rLines\n * Origin: x", 2026, 12, 20),
+                        Arrived(std::string(36, 'L'), 2026, 12, 20)});
+  board.AddArea("stats", {}, testing::SuffixCase::kLower);
+  board.Write("liste.lst", "net\n");
+  board.Write("vuno.cfg", "EchoArea stats\nLastYea 126\nLastMon 12\n");
+  ASSERT_EQ(board.Run(p).exit_code, 0);
+  const auto files = testing::LoadSquishFiles(board.dir.Path("stats"));
+  ASSERT_TRUE(files);
+  const testing::SquishReadResult base = testing::ReadSquish(files->sqd, files->sqi);
+  ASSERT_EQ(base.messages.size(), 1u);
+  const std::string text = base.messages[0].message.text.substr(0, base.messages[0].message.text.find('\0'));
+  EXPECT_EQ(text.find('\x01'), std::string::npos);
+  EXPECT_NE(text.find("  0001 => Evil?AREA:OTHER\n\r"), std::string::npos) << text;
+  EXPECT_NE(text.find("  0001 => Two?Lines? * Origin: x\n\r"), std::string::npos) << text;
+  EXPECT_NE(text.find("  0001 => " + std::string(36, 'L') + "\n\r"), std::string::npos) << text;
+  // Every CR of the text ends a line vuno wrote itself.
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 3 + 3 + 5);
+}
+
 INSTANTIATE_TEST_SUITE_P(ThreadedPrograms, Posting,
                          ::testing::Values(ProgramNamed("vuno"), ProgramNamed("vuno-de")),
                          [](const auto& info) {
