@@ -2,8 +2,8 @@
 // tried, since a failed write may still have landed in part. A process killed midway
 // leaves, in turn: a data file longer than end_frame (readers stop at end_frame, the next
 // writer writes over it), then also an index record beyond num_msg (readers count by
-// num_msg, the next writer overwrites it), then a linked old last frame, then the whole
-// message.
+// num_msg, the next writer overwrites it), then a linked old last frame, which the next
+// writer to take the lock completes into the whole message, then the whole message.
 #include "posting/msgbase/append.h"
 
 #include <algorithm>
@@ -93,6 +93,19 @@ std::vector<unsigned char> BuildFrame(const BaseState& state, const NewMessage& 
 
 }  // namespace
 
+std::array<unsigned char, kBaseHeaderSize> AppendedHeader(const BaseState& state,
+                                                          uint32_t frame_offset,
+                                                          uint32_t new_end) {
+  std::array<unsigned char, kBaseHeaderSize> header = state.header;
+  StoreLe32(header.data() + kBaseNumMsg, state.num_msg + 1);
+  StoreLe32(header.data() + kBaseHighMsg, state.num_msg + 1);
+  StoreLe32(header.data() + kBaseUid, state.uid + 1);
+  if (state.num_msg == 0) StoreLe32(header.data() + kBaseBeginFrame, frame_offset);
+  StoreLe32(header.data() + kBaseLastFrame, frame_offset);
+  StoreLe32(header.data() + kBaseEndFrame, new_end);
+  return header;
+}
+
 AppendResult AppendMessage(BaseIo& io, const BaseState& state, const NewMessage& message) {
   const uint64_t msg_length64 = kMsgHeaderSize + uint64_t{message.control.size()} +
                                 uint64_t{message.text.size()};
@@ -115,19 +128,17 @@ AppendResult AppendMessage(BaseIo& io, const BaseState& state, const NewMessage&
   if (state.data_size > new_end && !io.Truncate(BaseFile::kData, new_end)) return fail();
 
   unsigned char record[kIndexRecordSize];
-  const unsigned char* written_header = frame.data() + kFrameHeaderSize;
-  uint32_t hash = ToNameHash(written_header);
-  if ((LoadLe32(written_header + kMsgAttr) & kAttrRead) != 0) hash |= kIndexHashReadBit;
   StoreLe32(record + kIndexOfs, frame_offset);
   StoreLe32(record + kIndexUmsgid, state.uid);
-  StoreLe32(record + kIndexHash, hash);
+  StoreLe32(record + kIndexHash, IndexHashOf(frame.data() + kFrameHeaderSize));
   undo.index = true;
   if (!io.Write(BaseFile::kIndex, record_offset, record, sizeof record)) return fail();
 
   // Frame and record reach the disk before the link and header that make them count, so
   // a power cut cannot leave a chain leading into a frame that never arrived. The link
   // and the header follow each other at once: between them the old last frame points
-  // past end_frame, which other readers take for a damaged message.
+  // past end_frame, which other readers take for a damaged message (and which the next
+  // writer completes should this process die there).
   if (!io.Sync(BaseFile::kIndex) || !io.Sync(BaseFile::kData)) return fail();
 
   if (state.num_msg > 0) {
@@ -139,13 +150,8 @@ AppendResult AppendMessage(BaseIo& io, const BaseState& state, const NewMessage&
     }
   }
 
-  std::array<unsigned char, kBaseHeaderSize> header = state.header;
-  StoreLe32(header.data() + kBaseNumMsg, state.num_msg + 1);
-  StoreLe32(header.data() + kBaseHighMsg, state.num_msg + 1);
-  StoreLe32(header.data() + kBaseUid, state.uid + 1);
-  if (state.num_msg == 0) StoreLe32(header.data() + kBaseBeginFrame, frame_offset);
-  StoreLe32(header.data() + kBaseLastFrame, frame_offset);
-  StoreLe32(header.data() + kBaseEndFrame, static_cast<uint32_t>(new_end));
+  const std::array<unsigned char, kBaseHeaderSize> header =
+      AppendedHeader(state, frame_offset, static_cast<uint32_t>(new_end));
   undo.header = true;
   if (!io.Write(BaseFile::kData, 0, header.data(), header.size())) return fail();
 

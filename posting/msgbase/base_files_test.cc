@@ -5,7 +5,6 @@
 #include "posting/msgbase/base_files.h"
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -27,6 +26,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+using test::WaitExit;
 using testing::Bytes;
 
 // Only calls that are safe after fork run in the children below before they _exit.
@@ -45,13 +45,6 @@ void SleepFor(milliseconds duration) {
   t.tv_nsec = (duration.count() % 1000) * 1000000;
   while (::nanosleep(&t, &t) != 0) {
   }
-}
-
-int WaitExit(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // Another process holding the process-wide fcntl lock on byte 0 of a data file, the lock

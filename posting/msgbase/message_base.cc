@@ -1,11 +1,14 @@
-// The eight operations over the BaseIo seam. The lock taken by Lock is the only one:
-// everything written is written between Lock and Close, after the header was re-read.
+// The eight operations over the BaseIo seam. Everything written is written under the
+// byte-0 lock after the header was re-read under it: the append between Lock and Close,
+// and the completion of another writer's interrupted append, at opening or before the
+// new message.
 #include "posting/msgbase/message_base.h"
 
 #include <utility>
 
 #include "common/le_bytes.h"
 #include "posting/msgbase/base_files.h"
+#include "posting/msgbase/interrupted_append.h"
 
 namespace vuno::msgbase {
 
@@ -44,10 +47,11 @@ OpenedArea Library::OpenArea(std::unique_ptr<BaseIo> io) const {
   BaseState state;
   BaseCheck check = ReadBaseState(*io, &state);
   if (check == BaseCheck::kNotSound) {
-    // Without the lock a writer may be half way through a change. Under the lock the
-    // base is between two writers' changes, so a second verdict there is the true one.
+    // Without the lock a writer may be half way through a change, so nothing is judged
+    // or mended then. Under the lock the base is between two writers' changes: a second
+    // verdict there is the true one, and a half append found there is a dead writer's.
     if (io->Lock() == LockResult::kLocked) {
-      check = ReadBaseState(*io, &state);
+      check = ReadBaseStateUnderLock(*io, &state);
       io->Unlock();
     }
   }
@@ -77,7 +81,7 @@ OpenedMessage Area::OpenMessage(uint16_t mode, uint32_t number) {
   }
   if (!locked_) return {nullptr, MessageOpenError::kNotLocked};
   if (message_open_) return {nullptr, MessageOpenError::kAlreadyOpen};
-  switch (ReadBaseState(*io_, &state_)) {
+  switch (ReadBaseStateUnderLock(*io_, &state_)) {
     case BaseCheck::kSound:
       break;
     case BaseCheck::kReadFailed:

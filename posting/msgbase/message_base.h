@@ -1,6 +1,7 @@
 // vuno's own message-base layer: the eight operations the statistics poster uses to
 // append one new message to an existing Squish echo area. It writes what other Squish
-// software writes, only under the byte-0 lock, and refuses bases that are not sound.
+// software writes, only under the byte-0 lock, completes an append a dead writer left
+// half done, and refuses bases that are not sound otherwise.
 // Results are values; nothing is printed. One thread uses a Library and its handles.
 #pragma once
 
@@ -41,7 +42,8 @@ enum class AreaOpenError {
   kNotFound,     // no data or no index file of the base path
   kCannotOpen,   // a file exists but cannot be opened read-write
   kReadFailed,
-  kNotSound,     // header or last frame not as a writer needs them; the files are untouched
+  kNotSound,     // header or last frame not as a writer needs them, and not a dead writer's
+                 // half append either; the files are untouched
 };
 
 struct OpenedArea {
@@ -84,7 +86,8 @@ class Library {
 
   // Opens the area: the Squish base named by `base_path` without suffix, as
   // path + ".SQD"/".SQI", or ".sqd"/".sqi" where no file of the upper-case name exists.
-  // The base must exist (mode 0 never creates one) and be sound.
+  // The base must exist (mode 0 never creates one) and be sound, or become sound by
+  // completing an interrupted append under the lock.
   [[nodiscard]] OpenedArea OpenArea(const std::string& base_path, uint16_t mode,
                                     uint16_t type) const;
   // The same over files given by the caller (tests, other file layers).
@@ -112,7 +115,8 @@ class Area {
   bool locked() const { return locked_; }
 
   // Opens a new message: `mode` create, `number` 0. Needs the lock; re-reads the
-  // header under it. Nothing is written yet. The message must not outlive the area.
+  // header under it, completing an interrupted append found there. Nothing of the new
+  // message is written yet. The message must not outlive the area.
   [[nodiscard]] OpenedMessage OpenMessage(uint16_t mode, uint32_t number);
 
   // Closes the area and so releases the lock. Further calls fail.

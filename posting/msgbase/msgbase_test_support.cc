@@ -1,7 +1,12 @@
 // Test-only helpers of the message-base layer's tests.
 #include "posting/msgbase/msgbase_test_support.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <utility>
 
 #include "testing/squish_layout.h"
 
@@ -39,11 +44,14 @@ WriteResult WriteParts(Message& message, const PostParts& parts) {
                        std::span<const unsigned char>(control, parts.control.size()));
 }
 
-PostOutcome PostOnce(const std::string& base_path, const PostParts& parts) {
+namespace {
+
+PostOutcome PostInto(const std::function<OpenedArea(const Library&)>& open,
+                     const PostParts& parts) {
   PostOutcome outcome;
   std::optional<Library> library = Library::Open(MakeInitBlock(2));
   if (!library) return outcome;
-  OpenedArea area = library->OpenArea(base_path, kAreaModeOpenExisting, kAreaTypeSquish);
+  OpenedArea area = open(*library);
   outcome.area_error = area.error;
   if (area.area != nullptr) {
     outcome.lock = area.area->Lock();
@@ -57,6 +65,21 @@ PostOutcome PostOnce(const std::string& base_path, const PostParts& parts) {
   }
   library->Close();
   return outcome;
+}
+
+}  // namespace
+
+PostOutcome PostOnce(const std::string& base_path, const PostParts& parts) {
+  return PostInto(
+      [&base_path](const Library& library) {
+        return library.OpenArea(base_path, kAreaModeOpenExisting, kAreaTypeSquish);
+      },
+      parts);
+}
+
+PostOutcome PostThrough(std::unique_ptr<BaseIo> io, const PostParts& parts) {
+  return PostInto([&io](const Library& library) { return library.OpenArea(std::move(io)); },
+                  parts);
 }
 
 ExpectedFiles ExpectedAfterAppend(const Bytes& sqd, const Bytes& sqi, const PostParts& parts) {
@@ -101,6 +124,26 @@ ExpectedFiles ExpectedAfterAppend(const Bytes& sqd, const Bytes& sqi, const Post
   testing::PatchLe32(out.sqi, n * 12 + sq::kIndexUmsgid, uid);
   testing::PatchLe32(out.sqi, n * 12 + sq::kIndexHash, hash);
   return out;
+}
+
+ExpectedFiles LinkedWithoutHeader(const Bytes& sqd, const Bytes& sqi, const PostParts& parts) {
+  ExpectedFiles out = ExpectedAfterAppend(sqd, sqi, parts);
+  std::copy(sqd.begin(), sqd.begin() + sq::kBaseHeaderSize, out.sqd.begin());
+  return out;
+}
+
+int WaitExit(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int RunInChild(const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());
+  return pid > 0 ? WaitExit(pid) : -1;
 }
 
 ::testing::AssertionResult SameBytes(const Bytes& actual, const Bytes& expected) {

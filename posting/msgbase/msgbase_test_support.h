@@ -1,12 +1,16 @@
 // Shared pieces of the message-base layer's tests: the message parts a poster hands
-// over, the whole posting sequence, and the files an append must leave, built from the
-// test-support layout rather than from the layer's own constants.
+// over, the whole posting sequence, the files an append must leave (also when it was cut
+// short), built from the test-support layout rather than from the layer's own
+// constants, and child processes.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "posting/msgbase/message_base.h"
@@ -34,6 +38,8 @@ struct PostOutcome {
   LockResult lock = LockResult::kFailed;
 };
 PostOutcome PostOnce(const std::string& base_path, const PostParts& parts);
+// The same over files given as a BaseIo (a seam around the real files).
+PostOutcome PostThrough(std::unique_ptr<BaseIo> io, const PostParts& parts);
 
 // Writes the message through an open message handle with the poster's lengths.
 [[nodiscard]] WriteResult WriteParts(Message& message, const PostParts& parts);
@@ -45,10 +51,22 @@ struct ExpectedFiles {
 };
 ExpectedFiles ExpectedAfterAppend(const testing::Bytes& sqd, const testing::Bytes& sqi,
                                   const PostParts& parts);
+// The files an append of `parts` leaves when its writer dies after linking the new frame
+// to the old last one and before writing the header: ExpectedAfterAppend with the old
+// base header. The base must hold a message.
+ExpectedFiles LinkedWithoutHeader(const testing::Bytes& sqd, const testing::Bytes& sqi,
+                                  const PostParts& parts);
 
 // Equal bytes, or a failure naming the sizes and the first differing offset.
 ::testing::AssertionResult SameBytes(const testing::Bytes& actual,
                                      const testing::Bytes& expected);
+
+// Runs `body` in a forked child that ends with its result as exit code; returns the
+// code, or 128 + the signal that ended it, or -1 when no child started. The child must
+// not rely on other threads of the test.
+int RunInChild(const std::function<int()>& body);
+// Waits for a child and returns its exit code, or 128 + the signal that ended it, or -1.
+int WaitExit(pid_t pid);
 
 // A base of `count` messages to assorted addressees, with some control information.
 testing::SquishBuilder SampleBuilder(size_t count);

@@ -1,6 +1,8 @@
 // The to-name hash of the Squish index.
 #include "posting/msgbase/squish_fields.h"
 
+#include "common/le_bytes.h"
+
 namespace vuno::msgbase::squish {
 
 uint32_t ToNameHash(const unsigned char* header) {
@@ -16,6 +18,11 @@ uint32_t ToNameHash(const unsigned char* header) {
     if (g != 0) h |= (g >> 24) | g;
   }
   return h & 0x7FFFFFFFu;
+}
+
+uint32_t IndexHashOf(const unsigned char* header) {
+  const uint32_t hash = ToNameHash(header);
+  return (LoadLe32(header + kMsgAttr) & kAttrRead) != 0 ? hash | kIndexHashReadBit : hash;
 }
 
 }  // namespace vuno::msgbase::squish

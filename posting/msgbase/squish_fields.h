@@ -53,4 +53,8 @@ inline constexpr uint32_t kIndexHashReadBit = 0x80000000;
 // at kMsgHeaderSize bytes.
 [[nodiscard]] uint32_t ToNameHash(const unsigned char* header);
 
+// The hash field of the index record of a message header: ToNameHash, with the top bit
+// set when the attributes carry the read bit.
+[[nodiscard]] uint32_t IndexHashOf(const unsigned char* header);
+
 }  // namespace vuno::msgbase::squish
