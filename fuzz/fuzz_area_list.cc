@@ -146,11 +146,12 @@ void CheckScan(std::string_view raw, const std::vector<std::string>& pieces, boo
   vuno::scan::WriterList writers;
   vuno::scan::DayTally days(70);
   vuno::scan::ScanCounters counters;
-  const vuno::scan::ScanOutcome outcome = vuno::scan::ScanAreas(input, recorder, writers, days, counters);
+  const vuno::scan::ScanOutcome outcome =
+      vuno::scan::ScanAreas(input, recorder, writers, days, counters);
 
   const Expected e = Expect(pieces, stop_on_error);
-  const bool stopped = stop_on_error && e.counters.areas_seen > 0 &&
-                       e.events.back().starts_with("failed ");
+  const bool stopped =
+      stop_on_error && e.counters.areas_seen > 0 && e.events.back().starts_with("failed ");
   VUNO_FUZZ_CHECK((outcome == vuno::scan::ScanOutcome::kStoppedOnError) == stopped);
   VUNO_FUZZ_CHECK(recorder.events == e.events);
   VUNO_FUZZ_CHECK(counters.areas_seen == e.counters.areas_seen);
@@ -160,7 +161,8 @@ void CheckScan(std::string_view raw, const std::vector<std::string>& pieces, boo
   const uint64_t writer_count = (e.anna > 0 ? 1 : 0) + (e.bob > 0 ? 1 : 0);
   VUNO_FUZZ_CHECK(writers.writerCount() == writer_count);
   if (e.anna > 0) {
-    VUNO_FUZZ_CHECK(writers.entries()[0].Name() == "Anna" && writers.entries()[0].msgCount == e.anna);
+    VUNO_FUZZ_CHECK(writers.entries()[0].Name() == "Anna" &&
+                    writers.entries()[0].msgCount == e.anna);
   }
   if (e.bob > 0) {
     VUNO_FUZZ_CHECK(writers.entries()[1].Name() == "Bob" && writers.entries()[1].msgCount == e.bob);

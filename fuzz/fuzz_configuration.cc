@@ -123,8 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckSettings(threaded, raw, vuno::run::kThreadedProfile);
   const Settings sequential = Read(raw, vuno::run::kSequentialProfile);
   CheckSettings(sequential, raw, vuno::run::kSequentialProfile);
-  VUNO_FUZZ_CHECK(sequential.HiddenNames.size() ==
-                  std::min(threaded.HiddenNames.size(), vuno::run::kSequentialProfile.hidden_name_limit));
+  VUNO_FUZZ_CHECK(
+      sequential.HiddenNames.size() ==
+      std::min(threaded.HiddenNames.size(), vuno::run::kSequentialProfile.hidden_name_limit));
 
   // Lines of 254 'x' (and a short rest) match no key, and their pieces end exactly
   // where the input begins. Reading 64 KiB costs much more than the input, so this is

@@ -60,7 +60,8 @@ bool Post(const std::string& base_path, bool must_take_it) {
   msgbase::OpenedMessage message =
       opened.area->OpenMessage(msgbase::kMessageModeCreate, msgbase::kNewMessageNumber);
   if (must_take_it) {
-    VUNO_FUZZ_CHECK(message.message != nullptr || message.error == msgbase::MessageOpenError::kNoRoom);
+    VUNO_FUZZ_CHECK(message.message != nullptr ||
+                    message.error == msgbase::MessageOpenError::kNoRoom);
   }
   if (!message.message) return false;
   const auto header = Header();
@@ -101,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!sound_before) return 0;
   const std::vector<std::string> problems = vuno::testing::CheckSound(sqd_after, sqi_after);
-  for (const std::string& problem : problems) std::fprintf(stderr, "after the append: %s\n", problem.c_str());
+  for (const std::string& problem : problems)
+    std::fprintf(stderr, "after the append: %s\n", problem.c_str());
   VUNO_FUZZ_CHECK(problems.empty());
   const vuno::testing::SquishReadResult read = vuno::testing::ReadSquish(sqd_after, sqi_after);
   VUNO_FUZZ_CHECK(read.messages.size() == messages_before + 1);

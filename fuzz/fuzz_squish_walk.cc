@@ -165,7 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FailingSource failing(sqd, fail_from);
     vuno::scan::WriterList cut_writers;
     vuno::scan::DayTally cut_days(base_year);
-    const vuno::scan::WalkResult cut = vuno::scan::WalkSquishData(failing, last_run, cut_writers, cut_days);
+    const vuno::scan::WalkResult cut =
+        vuno::scan::WalkSquishData(failing, last_run, cut_writers, cut_days);
     if (!cut.damaged) {
       VUNO_FUZZ_CHECK(cut.count == walk.count);
       VUNO_FUZZ_CHECK(SumCounts(cut_writers) == tallied);

@@ -1,7 +1,7 @@
 // Fuzzes the user-file reader: the input as a whole USER.BBS, and (sizes divisible by 4)
-// the input repeated past two of the reader's 128 KiB blocks, so records straddle its reads. The oracle
-// steps through the records by the rule of the format: 240 bytes, or 460 when byte 161
-// of the first record is 23; a trailing piece counts when its 36-byte name is whole.
+// the input repeated past two of the reader's 128 KiB blocks, so records straddle its reads. The
+// oracle steps through the records by the rule of the format: 240 bytes, or 460 when byte 161 of
+// the first record is 23; a trailing piece counts when its 36-byte name is whole.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

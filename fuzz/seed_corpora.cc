@@ -29,7 +29,8 @@ bool Save(const fs::path& dir, const std::string& bytes) {
   return static_cast<bool>(out);
 }
 
-SquishMessage Message(const std::string& from, int year, int month, int day, const std::string& to = "All") {
+SquishMessage Message(const std::string& from, int year, int month, int day,
+                      const std::string& to = "All") {
   SquishMessage m;
   m.from = from;
   m.to = to;
@@ -57,7 +58,8 @@ std::vector<vuno::testing::SquishBase> Bases() {
                         .SetPhysicalOrder({3, 0, 2, 1, 4})
                         .Build());
   }
-  bases.push_back(SquishBuilder().Add(Message("Carl", 2107, 12, 31)).SetBlankIndexRecords(4).Build());
+  bases.push_back(
+      SquishBuilder().Add(Message("Carl", 2107, 12, 31)).SetBlankIndexRecords(4).Build());
   return bases;
 }
 
@@ -76,7 +78,8 @@ void SquishWalkSeeds(const fs::path& dir) {
     // A chain that links back to its first frame.
     if (!base.message_frames.empty()) {
       Bytes looped = base.sqd;
-      vuno::testing::PatchLe32(looped, base.message_frames.back() + sq::kFrameNext, base.message_frames.front());
+      vuno::testing::PatchLe32(looped, base.message_frames.back() + sq::kFrameNext,
+                               base.message_frames.front());
       Save(dir, Stamp(0) + '\0' + vuno::testing::ToString(looped));
     }
   }
@@ -100,10 +103,15 @@ void UserFileSeeds(const fs::path& dir) {
   using vuno::testing::UserFileBuilder;
   using vuno::testing::UserRecordSize;
   Save(dir, "");
-  Save(dir, vuno::testing::ToString(UserFileBuilder().Add("Anna").Add("Bob").Add(std::string(36, 'C')).Build()));
-  Save(dir, vuno::testing::ToString(UserFileBuilder().Add("Anna").AppendPartial(100, "Bob").Build()));
   Save(dir, vuno::testing::ToString(
-                UserFileBuilder(UserRecordSize::k460).Add("Anna").Add("Bob", 1).AppendPartial(20, "Dora").Build()));
+                UserFileBuilder().Add("Anna").Add("Bob").Add(std::string(36, 'C')).Build()));
+  Save(dir,
+       vuno::testing::ToString(UserFileBuilder().Add("Anna").AppendPartial(100, "Bob").Build()));
+  Save(dir, vuno::testing::ToString(UserFileBuilder(UserRecordSize::k460)
+                                        .Add("Anna")
+                                        .Add("Bob", 1)
+                                        .AppendPartial(20, "Dora")
+                                        .Build()));
 }
 
 void ConfigurationSeeds(const fs::path& dir) {
@@ -111,14 +119,20 @@ void ConfigurationSeeds(const fs::path& dir) {
        "; vuno configuration\r\nSetAuto\r\nNoTone\r\nStopOnError\r\nMaxUser C:\\Max\\\r\n"
        "Address 2:240/1234.0\r\nEchoArea C:\\Echo\\Stats\r\nMecFile Misc \\\r\nMecBestCount 10\r\n"
        "LogFile VUNO.LOG\r\nNoDispUser Sysop_Name\r\nNoDispUser K\x94nig\r\nBestCount 100\r\n"
-       "StartLog\r\nLastDay 01\r\nLastMon 03\r\nLastYea 95\r\nLastHou 12\r\nLastMin 00\r\nLastSec 00\r\n");
+       "StartLog\r\nLastDay 01\r\nLastMon 03\r\nLastYea 95\r\nLastHou 12\r\nLastMin 00\r\nLastSec "
+       "00\r\n");
   Save(dir, "SetAuto\nStartLog\nLastDay -5\nLastMon 13\nLastYea 99999999999\nLastHou\nLastMin 64");
-  Save(dir, "MecBestCount 0\r\nBestCount 70000\r\n" + std::string(300, 'M') + "\r\nNoDispUser \r\n\x1AMaxUser x\r\n");
+  Save(dir, "MecBestCount 0\r\nBestCount 70000\r\n" + std::string(300, 'M') +
+                "\r\nNoDispUser \r\n\x1AMaxUser x\r\n");
 }
 
 void AreaListSeeds(const fs::path& dir) {
   Save(dir, "area\r\n  bad\r\nc1\r\nmissing\r\n\r\n");
-  Save(dir, "AREA\t\r\nAB\x01" "C\r\nABC\x01" "DE\r\nA\r\n" + std::string(300, 'a') + "\r\nlast");
+  Save(dir,
+       "AREA\t\r\nAB\x01"
+       "C\r\nABC\x01"
+       "DE\r\nA\r\n" +
+           std::string(300, 'a') + "\r\nlast");
   Save(dir, std::string("a\x81\r\nb  \r\nc\0d\r\n", 13));
 }
 
