@@ -1,7 +1,7 @@
 // The real files: the .SQD/.SQI pair found under either suffix case, and the byte-0
 // record lock shared with other processes: a holder elsewhere keeps the new message out
-// for about 5 seconds, a holder that lets go in time does not, and two processes
-// appending at once both get every message in.
+// for about 5 seconds, a holder that lets go in time does not, a half append is mended
+// only under the lock, and processes appending at once all get every message in.
 #include "posting/msgbase/base_files.h"
 
 #include <fcntl.h>
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
@@ -49,11 +50,12 @@ void SleepFor(milliseconds duration) {
 
 // Another process holding the process-wide fcntl lock on byte 0 of a data file, the lock
 // other Squish tools on Unix-like systems take. It holds it for `hold`, or until
-// Release when `hold` is 0. During the hold it may put other bytes into the file, then
-// put the original ones back just before letting go.
+// Release when `hold` is 0. During the hold it may put bytes into the file, and others
+// just before letting go.
 struct HolderPatch {
   off_t offset = 0;
   Bytes during;
+  off_t after_offset = 0;
   Bytes after;
 };
 
@@ -81,7 +83,7 @@ class LockHolder {
         }
       }
       if (!patch.after.empty() &&
-          ::pwrite(fd, patch.after.data(), patch.after.size(), patch.offset) < 0) {
+          ::pwrite(fd, patch.after.data(), patch.after.size(), patch.after_offset) < 0) {
         ::_exit(5);
       }
       ::_exit(0);  // ending the process releases the lock
@@ -180,7 +182,10 @@ TEST(BaseFiles, LockLetGoWithinTheWaitIsTaken) {
   const auto waited = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
   EXPECT_EQ(outcome.write, WriteResult::kWritten);
   EXPECT_GE(waited.count(), 1000);
-  EXPECT_EQ(testing::CheckSound(dir.Path("echo")), std::vector<std::string>{});
+  const test::ExpectedFiles expected =
+      test::ExpectedAfterAppend(base.sqd, base.sqi, test::PosterParts());
+  EXPECT_TRUE(test::SameBytes(dir.ReadBytes("echo.SQD"), expected.sqd));
+  EXPECT_TRUE(test::SameBytes(dir.ReadBytes("echo.SQI"), expected.sqi));
 }
 
 // A child reports by its exit code whether it could lock byte `start` of the file.
@@ -216,33 +221,81 @@ TEST(BaseFiles, AreaLockIsTheByteZeroRecordLockOfTheDataFile) {
   EXPECT_EQ(OtherProcessCanLock(dir.Path("echo.SQD"), 0), 1);
 }
 
-TEST(BaseFiles, BaseCaughtMidChangeByAnotherWriterOpensOnceItLetsGo) {
-  testing::TempDir dir;
+// Another writer is between linking its frame to the old last one and writing the
+// header when this one opens the area: this one waits for the lock and appends to what
+// the other leaves, never mending the other's half append while it is at work.
+TEST(BaseFiles, BaseCaughtMidAppendByAnotherWriterOpensOnceItLetsGo) {
   const testing::SquishBase base = test::SampleBuilder(2).Build();
-  ASSERT_TRUE(base.Write(dir.Path("echo")));
-  // The other writer has linked its frame to the old last one and not yet moved the
-  // header on; it gives up and puts the link back.
-  HolderPatch patch;
-  patch.offset = base.message_frames.back() + testing::squish::kFrameNext;
-  patch.during = {0x00, 0x40, 0x00, 0x00};
-  patch.after = {0, 0, 0, 0};
-  LockHolder holder(dir.Path("echo.SQD"), milliseconds(800), patch);
-  ASSERT_TRUE(holder.holding());
+  const test::ExpectedFiles other =
+      test::ExpectedAfterAppend(base.sqd, base.sqi, test::PosterParts("Other"));
+  const uint32_t link_at = base.message_frames.back() + testing::squish::kFrameNext;
+  const Bytes link(other.sqd.begin() + link_at, other.sqd.begin() + link_at + 4);
+  const Bytes other_header(other.sqd.begin(), other.sqd.begin() + 256);
+  const struct {
+    const char* name;
+    Bytes after;  // what the other writer writes before letting go
+    off_t after_offset;
+    bool other_finishes;
+  } cases[] = {
+      {"it gives up and unlinks its frame", {0, 0, 0, 0}, link_at, false},
+      {"it writes its header", other_header, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    // Frame and index record are in; the link follows under the other writer's lock.
+    Bytes sqd = other.sqd;
+    std::copy(base.sqd.begin(), base.sqd.begin() + 256, sqd.begin());
+    testing::PatchLe32(sqd, link_at, 0);
+    dir.WriteFile("echo.SQD", sqd);
+    dir.WriteFile("echo.SQI", other.sqi);
+    LockHolder holder(dir.Path("echo.SQD"), milliseconds(800),
+                      {static_cast<off_t>(link_at), link, c.after_offset, c.after});
+    ASSERT_TRUE(holder.holding());
 
-  const test::PostOutcome outcome = test::PostOnce(dir.Path("echo"), test::PosterParts());
-  EXPECT_EQ(outcome.area_error, AreaOpenError::kNone);
-  EXPECT_EQ(outcome.write, WriteResult::kWritten);
-  EXPECT_EQ(testing::CheckSound(dir.Path("echo")), std::vector<std::string>{});
+    const test::PostParts ours = test::PosterParts("Ours");
+    const test::PostOutcome outcome = test::PostOnce(dir.Path("echo"), ours);
+    EXPECT_EQ(outcome.area_error, AreaOpenError::kNone);
+    EXPECT_EQ(outcome.write, WriteResult::kWritten);
+    const test::ExpectedFiles expected =
+        c.other_finishes ? test::ExpectedAfterAppend(other.sqd, other.sqi, ours)
+                         : test::ExpectedAfterAppend(base.sqd, base.sqi, ours);
+    EXPECT_TRUE(test::SameBytes(dir.ReadBytes("echo.SQD"), expected.sqd));
+    EXPECT_TRUE(test::SameBytes(dir.ReadBytes("echo.SQI"), expected.sqi));
+  }
 }
 
-TEST(BaseFiles, TwoProcessesAppendingAtOnceLoseNoMessage) {
-  constexpr int kPerProcess = 40;
+// A half append left by a dead writer is mended only by whoever holds the lock.
+TEST(BaseFiles, HalfAppendStaysAsItIsWhileTheLockIsHeldElsewhere) {
+  testing::TempDir dir;
+  const testing::SquishBase base = test::SampleBuilder(2).Build();
+  const test::PostParts parts = test::PosterParts("Half way");
+  const test::ExpectedFiles linked = test::LinkedWithoutHeader(base.sqd, base.sqi, parts);
+  dir.WriteFile("echo.SQD", linked.sqd);
+  dir.WriteFile("echo.SQI", linked.sqi);
+  std::optional<Library> library = Library::Open(MakeInitBlock(2));
+  ASSERT_TRUE(library.has_value());
+  {
+    LockHolder holder(dir.Path("echo.SQD"), milliseconds(0));
+    ASSERT_TRUE(holder.holding());
+    const OpenedArea area = library->OpenArea(OpenBaseFiles(dir.Path("echo"), milliseconds(300)).io);
+    EXPECT_EQ(area.error, AreaOpenError::kNotSound);
+    EXPECT_TRUE(test::SameBytes(dir.ReadBytes("echo.SQD"), linked.sqd));
+    EXPECT_TRUE(test::SameBytes(dir.ReadBytes("echo.SQI"), linked.sqi));
+  }
+  EXPECT_NE(library->OpenArea(dir.Path("echo"), 0, 2).area, nullptr);
+  const test::ExpectedFiles whole = test::ExpectedAfterAppend(base.sqd, base.sqi, parts);
+  EXPECT_TRUE(test::SameBytes(dir.ReadBytes("echo.SQD"), whole.sqd));
+}
+
+TEST(BaseFiles, SeveralProcessesAppendingAtOnceLoseNoMessage) {
+  constexpr int kPerProcess = 25;
   testing::TempDir dir;
   const testing::SquishBase base = test::SampleBuilder(2).Build();
   ASSERT_TRUE(base.Write(dir.Path("echo")));
 
   std::vector<pid_t> children;
-  for (const char* who : {"A", "B"}) {
+  for (const char* who : {"A", "B", "C", "D"}) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       int failures = 0;
@@ -264,7 +317,7 @@ TEST(BaseFiles, TwoProcessesAppendingAtOnceLoseNoMessage) {
   const auto files = testing::LoadSquishFiles(dir.Path("echo"));
   ASSERT_TRUE(files.has_value());
   const testing::SquishReadResult read = testing::ReadSquish(files->sqd, files->sqi);
-  ASSERT_EQ(read.messages.size(), base.messages.size() + 2 * kPerProcess);
+  ASSERT_EQ(read.messages.size(), base.messages.size() + 4 * kPerProcess);
   for (size_t i = 0; i < base.messages.size(); ++i) {
     EXPECT_EQ(read.messages[i].message, base.messages[i]);
   }
@@ -275,7 +328,7 @@ TEST(BaseFiles, TwoProcessesAppendingAtOnceLoseNoMessage) {
     ++seen[subject];
     EXPECT_EQ(std::stoi(subject.substr(2)), next_of[subject[0]]++) << subject;
   }
-  EXPECT_EQ(seen.size(), 2u * kPerProcess);
+  EXPECT_EQ(seen.size(), 4u * kPerProcess);
   for (const auto& [subject, count] : seen) EXPECT_EQ(count, 1) << subject;
 }
 
