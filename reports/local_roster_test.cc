@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testing/bytes.h"
+#include "testing/failing_source.h"
 #include "testing/user_file_builder.h"
 
 namespace vuno::reports {
@@ -103,6 +104,27 @@ TEST(LocalRoster, ManyUsersAcrossReadBlocksKeepFileOrder) {
     builder.AppendPartial(50, "Last");
     expected.push_back("Last");
     EXPECT_EQ(NamesOf(builder.Build()), expected);
+  }
+}
+
+TEST(LocalRoster, FailingReadEndsTheFileThere) {
+  UserFileBuilder builder;
+  std::vector<std::string> all;
+  for (int i = 0; i < 2000; ++i) {
+    all.push_back("User " + std::to_string(i));
+    builder.Add(all.back());
+  }
+  const Bytes bytes = builder.Build();
+  ::vuno::testing::FailingSource counting(bytes, 0);
+  ASSERT_EQ(ReadLocalRoster(counting).names(), all);
+  ASSERT_GT(counting.reads(), 1);
+  for (int n = 1; n <= counting.reads(); ++n) {
+    SCOPED_TRACE(n);
+    ::vuno::testing::FailingSource failing(bytes, n);
+    const std::vector<std::string> names = ReadLocalRoster(failing).names();
+    // What was read before the failure, in file order, and nothing made up.
+    ASSERT_LT(names.size(), all.size());
+    EXPECT_TRUE(std::equal(names.begin(), names.end(), all.begin()));
   }
 }
 

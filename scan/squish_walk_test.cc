@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/bytes.h"
+#include "testing/failing_source.h"
 #include "testing/squish_builder.h"
 #include "testing/squish_layout.h"
 
@@ -33,22 +34,6 @@ struct Walked {
   WalkResult result;
   WriterList writers;
   DayTally days{70};
-};
-
-// Reads through a byte vector and can fail one read, as a disk could.
-class FlakySource : public ByteSource {
- public:
-  FlakySource(Bytes bytes, int failing_read) : bytes_(std::move(bytes)), failing_read_(failing_read) {}
-  size_t ReadAt(uint64_t offset, unsigned char* dst, size_t n) override {
-    if (++reads_ == failing_read_) return 0;
-    return bytes_.ReadAt(offset, dst, n);
-  }
-  int reads() const { return reads_; }
-
- private:
-  MemoryByteSource bytes_;
-  int failing_read_;
-  int reads_ = 0;
 };
 
 void Walk(ByteSource& source, Walked& w, PackedStamp last_run = kLastRun) {
@@ -197,13 +182,13 @@ TEST(SquishWalk, FailingReadEndsTheWalkCleanly) {
   SquishBuilder builder;
   for (int i = 0; i < 2000; ++i) builder.Add(Message("W" + std::to_string(i % 7), StoredDate(1995, 4, 1, 0, 0, 0)));
   const auto base = builder.Build();
-  FlakySource whole(base.sqd, 0);
+  testing::FailingSource whole(base.sqd, 0);
   Walked reference;
   Walk(whole, reference);
   ASSERT_FALSE(reference.result.damaged);
   for (int n = 1; n <= whole.reads(); ++n) {
     SCOPED_TRACE(n);
-    FlakySource flaky(base.sqd, n);
+    testing::FailingSource flaky(base.sqd, n);
     Walked w;
     Walk(flaky, w);
     EXPECT_TRUE(w.result.damaged);
