@@ -29,17 +29,30 @@ class WriterList {
   // appends it with a count of 1.
   void Tally(std::string_view name);
 
-  uint64_t writerCount() const { return entries_.size(); }
-  const std::vector<WriterEntry>& entries() const { return entries_; }
-  // For the sort, which reorders the entries; the index is no longer used after it.
-  std::vector<WriterEntry>& mutable_entries() { return entries_; }
+  uint64_t writerCount() const { return order_.size(); }
+  // The writers in first-met order. Read once the tally is complete.
+  const std::vector<WriterEntry>& entries() const;
+  // For the sort, which reorders the entries; no Tally may follow.
+  std::vector<WriterEntry>& mutable_entries();
 
  private:
+  // One cache line per writer: a lookup that finds its writer touches one line, which
+  // keeps the cost per message flat however many writers there are.
+  struct alignas(64) Slot {
+    uint64_t hash;
+    uint64_t msgCount;
+    uint8_t used;
+    uint8_t name_length;
+    char name[kNameBytes];
+  };
+
   void Grow();
 
-  std::vector<WriterEntry> entries_;
-  std::vector<uint32_t> slots_;  // entry index + 1; 0 is an empty slot
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> order_;  // slot of each writer, in first-met order
   uint64_t seed_;
+  mutable std::vector<WriterEntry> entries_;
+  mutable bool entries_stale_ = false;
 };
 
 }  // namespace vuno::scan
