@@ -32,9 +32,10 @@ class MappedFile : public ByteSource {
  private:
   MappedFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
   bool MapWindow(uint64_t offset, size_t n);
+  bool Holds(uint64_t offset, size_t n);
 
   int fd_;
-  uint64_t size_;  // when opened; later growth is read by the next run
+  uint64_t size_;  // looked at again when a read reaches past it
   unsigned char* window_ = nullptr;
   uint64_t window_start_ = 0;
   size_t window_length_ = 0;

@@ -96,8 +96,18 @@ bool MappedFile::MapWindow(uint64_t offset, size_t n) {
   return true;
 }
 
+bool MappedFile::Holds(uint64_t offset, size_t n) {
+  if (offset <= size_ && n <= size_ - offset) return true;
+  // A tosser may have appended since the file was opened: look again before taking
+  // the link to a new frame for damage.
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || static_cast<uint64_t>(st.st_size) <= size_) return false;
+  size_ = static_cast<uint64_t>(st.st_size);
+  return offset <= size_ && n <= size_ - offset;
+}
+
 const unsigned char* MappedFile::View(uint64_t offset, size_t n) {
-  if (offset > size_ || n > size_ - offset || bytes_lost) return nullptr;
+  if (bytes_lost || !Holds(offset, n)) return nullptr;
   const bool inside = window_ != nullptr && offset >= window_start_ &&
                       offset + n <= window_start_ + window_length_;
   if (!inside && !MapWindow(offset, n)) return nullptr;
@@ -114,7 +124,7 @@ void MappedFile::Prefetch(uint64_t offset, size_t n) {
 bool MappedFile::intact() const { return bytes_lost == 0; }
 
 size_t MappedFile::ReadAt(uint64_t offset, unsigned char* dst, size_t n) {
-  if (offset >= size_) return 0;
+  if (!Holds(offset, 1)) return 0;
   n = static_cast<size_t>(std::min<uint64_t>(n, size_ - offset));
   const unsigned char* at = View(offset, n);
   if (at == nullptr) {

@@ -46,6 +46,21 @@ TEST(MappedFile, FileCutWhileMappedReadsAsZerosNotACrash) {
   EXPECT_EQ(file->View(0, 16), nullptr);  // nothing more is handed out
 }
 
+TEST(MappedFile, FramesAppendedWhileTheFileIsReadAreSeen) {
+  testing::TempDir dir;
+  dir.WriteFile("area.SQD", std::string(8192, 'a'));
+  std::unique_ptr<ByteSource> file = MappedFile::Open(dir.Path("area.SQD"), nullptr);
+  ASSERT_NE(file->View(0, 16), nullptr);
+  const int fd = open(dir.Path("area.SQD").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_EQ(write(fd, "bbbb", 4), 4);
+  close(fd);
+  const unsigned char* appended = file->View(8192, 4);
+  ASSERT_NE(appended, nullptr);
+  EXPECT_EQ(appended[3], 'b');
+  EXPECT_EQ(file->View(8192, 5), nullptr);
+  EXPECT_TRUE(file->intact());
+}
+
 TEST(MappedFile, RefusesWhatIsNoPlainFile) {
   testing::TempDir dir;
   bool not_found = false;
