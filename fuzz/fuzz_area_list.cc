@@ -22,6 +22,8 @@
 
 namespace {
 
+constexpr int kTableBaseYear = 200;
+
 bool Printable(char c) { return c >= 0x20 && c <= 0x7E; }
 
 void CheckBasePath(const std::string& piece) {
@@ -59,7 +61,7 @@ const Bases& MadeBases() {
       vuno::testing::SquishMessage m;
       m.from = from;
       m.to = "All";
-      m.date_arrived = vuno::testing::StoredDate(1995, 3, 4, 12, 0, 0);
+      m.date_arrived = vuno::testing::StoredDate(2105, 3, 4, 12, 0, 0);
       m.text = "Hello\r";
       builder.Add(m);
     }
@@ -144,7 +146,8 @@ void CheckScan(std::string_view raw, const std::vector<std::string>& pieces, boo
   const vuno::scan::ScanInput input{&reader, 0, stop_on_error, OpenMade, &clock};
   Recorder recorder;
   vuno::scan::WriterList writers;
-  vuno::scan::DayTally days(70);
+  // A table of the last years only: small enough to cost nothing per input.
+  vuno::scan::DayTally days(kTableBaseYear);
   vuno::scan::ScanCounters counters;
   const vuno::scan::ScanOutcome outcome =
       vuno::scan::ScanAreas(input, recorder, writers, days, counters);
@@ -167,7 +170,7 @@ void CheckScan(std::string_view raw, const std::vector<std::string>& pieces, boo
   if (e.bob > 0) {
     VUNO_FUZZ_CHECK(writers.entries()[1].Name() == "Bob" && writers.entries()[1].msgCount == e.bob);
   }
-  VUNO_FUZZ_CHECK(days.Cell(95, 3, 4) == e.anna + e.bob);
+  VUNO_FUZZ_CHECK(days.Cell(205, 3, 4) == e.anna + e.bob);
 }
 
 }  // namespace

@@ -129,8 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Lines of 254 'x' (and a short rest) match no key, and their pieces end exactly
   // where the input begins. Reading 64 KiB costs much more than the input, so this is
-  // done where it matters most (a CR as the buffer's last byte) and for one input in 8.
-  if (!raw.starts_with('\r') && size % 8 != 0) return 0;
+  // done where it matters most (a CR as the buffer's last byte) and for one input in 32.
+  if (!raw.starts_with('\r') && size % 32 != 0) return 0;
   static const std::string padding = std::string(kPaddingSize - 1, 'x') + "\n";
   const std::string padded = padding + std::string(raw);
   const Settings shifted = Read(padded, vuno::run::kThreadedProfile);

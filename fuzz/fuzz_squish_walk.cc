@@ -1,9 +1,9 @@
 // Fuzzes the walk over a Squish data file. Input: 4 bytes of last-run stamp
-// (little-endian), one byte (top bit: a day table from 2100 instead of 1970, small
-// enough to check every cell; low bits N), then the .SQD bytes. A plain second walk
-// written from the chain rules is the oracle for count, damage, writers and day cells;
-// a run whose file fails from its N-th read on (N > 0) may only count what the whole
-// walk counts.
+// (little-endian), one byte (top two bits both set: the threaded build's day table from
+// 1970, else one from 2100, small enough to check every cell and cheap to make; the low
+// six bits N), then the .SQD bytes. A plain second walk written from the chain rules is
+// the oracle for count, damage, writers and day cells; a run whose file fails from its
+// N-th read on (N > 0) may only count what the whole walk counts.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -131,8 +131,8 @@ uint64_t SumCounts(const vuno::scan::WriterList& writers) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 5) return 0;
   const uint32_t last_run = LoadLe32(data);
-  const int base_year = (data[4] & 0x80) != 0 ? kLateBaseYear : kThreadedBaseYear;
-  const size_t fail_from = data[4] & 0x7F;
+  const int base_year = (data[4] & 0xC0) == 0xC0 ? kThreadedBaseYear : kLateBaseYear;
+  const size_t fail_from = data[4] & 0x3F;
   const std::vector<unsigned char> sqd(data + 5, data + size);
   const Expected expected = ReferenceWalk(sqd, last_run, base_year);
 

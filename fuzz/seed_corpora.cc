@@ -74,7 +74,7 @@ void SquishWalkSeeds(const fs::path& dir) {
     const std::string sqd = vuno::testing::ToString(base.sqd);
     Save(dir, Stamp(0) + '\0' + sqd);
     Save(dir, Stamp(0x1E5A70A4) + '\x03' + sqd);
-    Save(dir, Stamp(0) + '\x82' + sqd);
+    Save(dir, Stamp(0) + '\xC2' + sqd);
     // A chain that links back to its first frame.
     if (!base.message_frames.empty()) {
       Bytes looped = base.sqd;
