@@ -1,12 +1,13 @@
 // Fuzzes the message-base layer on real files: the input is a .SQD/.SQI pair (a 4-byte
 // little-endian length of the .SQD, then its bytes, then the .SQI), written to a fresh
-// base; then one message is appended as the poster does. A base the independent checker
-// finds sound must take the message and stay sound with it as its last message; a base
-// that does not take it must be left byte for byte as it was.
+// base; then one message is appended as the poster does, and when that worked, another.
+// A base the independent checker finds sound must take the message and stay sound with
+// it as its last message; a base that does not take it must be left as it was.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,39 +77,53 @@ bool Post(const std::string& base_path, bool must_take_it) {
   return Written(result);
 }
 
+struct Files {
+  Bytes sqd;
+  Bytes sqi;
+};
+
+// Writes the pair as the base, appends one message and checks the outcome. Returns the
+// files after the append when a sound base took the message.
+std::optional<Files> AppendOnce(const Files& before) {
+  const std::string base_path = Dir().Path("area");
+  Dir().WriteFile("area.SQD", before.sqd);
+  Dir().WriteFile("area.SQI", before.sqi);
+
+  const bool sound_before = vuno::testing::CheckSound(before.sqd, before.sqi).empty();
+  const size_t messages_before =
+      sound_before ? vuno::testing::ReadSquish(before.sqd, before.sqi).messages.size() : 0;
+  const bool written = Post(base_path, sound_before);
+
+  Files after{Dir().ReadBytes("area.SQD"), Dir().ReadBytes("area.SQI")};
+  if (!written) {
+    VUNO_FUZZ_CHECK(after.sqd == before.sqd);
+    VUNO_FUZZ_CHECK(after.sqi == before.sqi);
+    return std::nullopt;
+  }
+  if (!sound_before) return std::nullopt;
+  const std::vector<std::string> problems = vuno::testing::CheckSound(after.sqd, after.sqi);
+  for (const std::string& problem : problems) {
+    std::fprintf(stderr, "after the append: %s\n", problem.c_str());
+  }
+  VUNO_FUZZ_CHECK(problems.empty());
+  const vuno::testing::SquishReadResult read = vuno::testing::ReadSquish(after.sqd, after.sqi);
+  VUNO_FUZZ_CHECK(read.messages.size() == messages_before + 1);
+  const vuno::testing::SquishMessage& last = read.messages.back().message;
+  VUNO_FUZZ_CHECK(last.from == kFrom && last.to == "All" && last.subject == "Statistics");
+  VUNO_FUZZ_CHECK(last.text == kText && last.control == kControl);
+  return after;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
   const size_t rest = size - 4;
   const size_t sqd_size = vuno::LoadLe32(data) % (rest + 1);
-  const Bytes sqd(data + 4, data + 4 + sqd_size);
-  const Bytes sqi(data + 4 + sqd_size, data + size);
-  const std::string base_path = Dir().Path("area");
-  Dir().WriteFile("area.SQD", sqd);
-  Dir().WriteFile("area.SQI", sqi);
-
-  const bool sound_before = vuno::testing::CheckSound(sqd, sqi).empty();
-  const size_t messages_before =
-      sound_before ? vuno::testing::ReadSquish(sqd, sqi).messages.size() : 0;
-  const bool written = Post(base_path, sound_before);
-
-  const Bytes sqd_after = Dir().ReadBytes("area.SQD");
-  const Bytes sqi_after = Dir().ReadBytes("area.SQI");
-  if (!written) {
-    VUNO_FUZZ_CHECK(sqd_after == sqd);
-    VUNO_FUZZ_CHECK(sqi_after == sqi);
-    return 0;
-  }
-  if (!sound_before) return 0;
-  const std::vector<std::string> problems = vuno::testing::CheckSound(sqd_after, sqi_after);
-  for (const std::string& problem : problems)
-    std::fprintf(stderr, "after the append: %s\n", problem.c_str());
-  VUNO_FUZZ_CHECK(problems.empty());
-  const vuno::testing::SquishReadResult read = vuno::testing::ReadSquish(sqd_after, sqi_after);
-  VUNO_FUZZ_CHECK(read.messages.size() == messages_before + 1);
-  const vuno::testing::SquishMessage& last = read.messages.back().message;
-  VUNO_FUZZ_CHECK(last.from == kFrom && last.to == "All" && last.subject == "Statistics");
-  VUNO_FUZZ_CHECK(last.text == kText && last.control == kControl);
+  const Files input{Bytes(data + 4, data + 4 + sqd_size), Bytes(data + 4 + sqd_size, data + size)};
+  // A base that took one message is sound, so it must take a second one as well (or
+  // have run out of room).
+  const std::optional<Files> once = AppendOnce(input);
+  if (once) (void)AppendOnce(*once);
   return 0;
 }
