@@ -91,6 +91,10 @@ Completion CompleteInterruptedAppend(BaseIo& io) {
     case Probe::kReadFailed:
       return Completion::kReadFailed;
   }
+  // Whatever lies past the linked frame belongs to no frame while the lock is held. It
+  // goes first, so that the header write alone turns the half append into a whole one;
+  // should the cut fail, the tail is one the next append writes over.
+  if (state.data_size > frame_end) (void)io.Truncate(BaseFile::kData, frame_end);
   const std::array<unsigned char, kBaseHeaderSize> header =
       AppendedHeader(state, state.end_frame, static_cast<uint32_t>(frame_end));
   if (!io.Write(BaseFile::kData, 0, header.data(), header.size())) {
@@ -98,9 +102,6 @@ Completion CompleteInterruptedAppend(BaseIo& io) {
     (void)io.Sync(BaseFile::kData);
     return Completion::kWriteFailed;
   }
-  // Whatever lies past the completed frame belongs to no frame while the lock is held;
-  // should the cut fail, the tail is one the next append writes over.
-  if (state.data_size > frame_end) (void)io.Truncate(BaseFile::kData, frame_end);
   (void)io.Sync(BaseFile::kData);
   return Completion::kCompleted;
 }

@@ -380,6 +380,45 @@ TEST(InterruptedAppend, HalfAppendFoundUnderTheLockIsCompletedBeforeTheNewMessag
   EXPECT_TRUE(test::SameBytes(dir.ReadBytes("echo.SQI"), expected.sqi));
 }
 
+// The one doing the completing may die too, before or after any of its changes.
+TEST(InterruptedAppend, CompletionKilledAnywhereIsFinishedByTheNextOpen) {
+  const HalfAppend half = MakeHalfAppend(test::SampleBuilder(2).Build(), test::PosterParts());
+  Bytes sqd = half.linked.sqd;
+  sqd.resize(sqd.size() + 500, 0xEE);  // so that the completion also cuts a tail
+  auto open_through = [](std::unique_ptr<BaseIo> io) {
+    std::optional<Library> library = Library::Open(MakeInitBlock(2));
+    return library->OpenArea(std::move(io)).area != nullptr;
+  };
+  std::vector<Change> log;
+  {
+    testing::TempDir dir;
+    dir.WriteFile("echo.SQD", sqd);
+    dir.WriteFile("echo.SQI", half.linked.sqi);
+    ASSERT_TRUE(open_through(Killing(dir.Path("echo"), nullptr, nullptr, &log)));
+    ASSERT_FALSE(log.empty());
+  }
+  for (int n = 1; n <= static_cast<int>(log.size()); ++n) {
+    for (const bool after : {false, true}) {
+      SCOPED_TRACE(std::string("killed ") + (after ? "after" : "before") + " change " +
+                   std::to_string(n) + " of " + std::to_string(log.size()));
+      testing::TempDir dir;
+      dir.WriteFile("echo.SQD", sqd);
+      dir.WriteFile("echo.SQI", half.linked.sqi);
+      const KillingIo::Decision at_n = [n](int k, const Change&) { return k == n; };
+      ASSERT_EQ(test::RunInChild([&] {
+                  return open_through(Killing(dir.Path("echo"), after ? nullptr : at_n,
+                                              after ? at_n : nullptr))
+                             ? 0
+                             : 1;
+                }),
+                kKilled);
+      EXPECT_NE(OpenAt(dir.Path("echo")).area, nullptr);
+      EXPECT_TRUE(test::SameBytes(dir.ReadBytes("echo.SQD"), half.whole.sqd));
+      EXPECT_TRUE(test::SameBytes(dir.ReadBytes("echo.SQI"), half.whole.sqi));
+    }
+  }
+}
+
 // Real files behind a BaseIo whose first write lands only its first half and fails.
 class FirstWriteFailsIo : public BaseIo {
  public:
