@@ -278,7 +278,8 @@ TEST(BaseFiles, HalfAppendStaysAsItIsWhileTheLockIsHeldElsewhere) {
   {
     LockHolder holder(dir.Path("echo.SQD"), milliseconds(0));
     ASSERT_TRUE(holder.holding());
-    const OpenedArea area = library->OpenArea(OpenBaseFiles(dir.Path("echo"), milliseconds(300)).io);
+    const OpenedArea area =
+        library->OpenArea(OpenBaseFiles(dir.Path("echo"), milliseconds(300)).io);
     EXPECT_EQ(area.error, AreaOpenError::kNotSound);
     EXPECT_TRUE(test::SameBytes(dir.ReadBytes("echo.SQD"), linked.sqd));
     EXPECT_TRUE(test::SameBytes(dir.ReadBytes("echo.SQI"), linked.sqi));

@@ -31,8 +31,8 @@ bool IsAppendedFrame(const BaseState& state, const unsigned char* frame, uint64_
   const uint32_t clen = LoadLe32(frame + kFrameClen);
   *frame_end = uint64_t{state.end_frame} + kFrameHeaderSize + frame_length;
   return LoadLe32(frame + kFrameId) == kFrameIdValue &&
-         LoadLe16(frame + kFrameType) == kFrameTypeNormal &&
-         LoadLe32(frame + kFrameNext) == 0 && LoadLe32(frame + kFramePrev) == state.last_frame &&
+         LoadLe16(frame + kFrameType) == kFrameTypeNormal && LoadLe32(frame + kFrameNext) == 0 &&
+         LoadLe32(frame + kFramePrev) == state.last_frame &&
          LoadLe32(frame + kFrameMsgLength) == frame_length &&
          uint64_t{kMsgHeaderSize} + clen <= frame_length && *frame_end <= state.data_size &&
          *frame_end <= 0xFFFFFFFFu && (LoadLe32(header + kMsgAttr) & kAttrMsgUid) != 0 &&
@@ -72,9 +72,10 @@ Probe ProbeInterruptedAppend(BaseIo& io, BaseState* state, uint64_t* frame_end) 
   if (!io.Read(BaseFile::kIndex, record_offset, record, sizeof record)) {
     return Probe::kReadFailed;
   }
-  const bool record_matches = LoadLe32(record + kIndexOfs) == state->end_frame &&
-                              LoadLe32(record + kIndexUmsgid) == state->uid &&
-                              LoadLe32(record + kIndexHash) == IndexHashOf(frame + kFrameHeaderSize);
+  const bool record_matches =
+      LoadLe32(record + kIndexOfs) == state->end_frame &&
+      LoadLe32(record + kIndexUmsgid) == state->uid &&
+      LoadLe32(record + kIndexHash) == IndexHashOf(frame + kFrameHeaderSize);
   return record_matches ? Probe::kRecognised : Probe::kOther;
 }
 

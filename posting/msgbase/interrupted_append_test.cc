@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,8 @@ class KillingIo : public BaseIo {
   }
   std::optional<uint64_t> Size(BaseFile file) override { return inner_->Size(file); }
   bool Write(BaseFile file, uint64_t offset, const unsigned char* src, size_t n) override {
-    return Apply({Change::kWrite, file, offset}, [&] { return inner_->Write(file, offset, src, n); });
+    return Apply({Change::kWrite, file, offset},
+                 [&] { return inner_->Write(file, offset, src, n); });
   }
   bool Truncate(BaseFile file, uint64_t size) override {
     return Apply({Change::kTruncate, file, size}, [&] { return inner_->Truncate(file, size); });
@@ -88,8 +90,7 @@ std::unique_ptr<BaseIo> Killing(const std::string& path, KillingIo::Decision bef
                                 KillingIo::Decision after, std::vector<Change>* log = nullptr) {
   OpenedBaseFiles files = OpenBaseFiles(path);
   if (files.io == nullptr) return nullptr;
-  return std::make_unique<KillingIo>(std::move(files.io), std::move(before), std::move(after),
-                                     log);
+  return std::make_unique<KillingIo>(std::move(files.io), std::move(before), std::move(after), log);
 }
 
 // How far an append got, in the order the layer promises.
@@ -140,9 +141,9 @@ TEST(InterruptedAppend, EveryKilledAppendLeavesABaseTheNextWriterMends) {
     {
       testing::TempDir dir;
       ASSERT_TRUE(base.Write(dir.Path("echo")));
-      ASSERT_EQ(test::PostThrough(Killing(dir.Path("echo"), nullptr, nullptr, &log), interrupted)
-                    .write,
-                WriteResult::kWritten);
+      ASSERT_EQ(
+          test::PostThrough(Killing(dir.Path("echo"), nullptr, nullptr, &log), interrupted).write,
+          WriteResult::kWritten);
     }
     for (int n = 1; n <= static_cast<int>(log.size()); ++n) {
       for (const bool after : {false, true}) {
@@ -150,16 +151,15 @@ TEST(InterruptedAppend, EveryKilledAppendLeavesABaseTheNextWriterMends) {
         Stage stage = Stage::kNothing;
         for (int i = 0; i < done; ++i) stage = std::max(stage, StageOf(log[i], end_frame));
         SCOPED_TRACE(std::string(base_case.name) + ", killed " + (after ? "after" : "before") +
-                     " change " + std::to_string(n) + " of " + std::to_string(log.size()) +
-                     ", " + NameOf(stage) + " written");
+                     " change " + std::to_string(n) + " of " + std::to_string(log.size()) + ", " +
+                     NameOf(stage) + " written");
         testing::TempDir dir;
         const std::string path = dir.Path("echo");
         ASSERT_TRUE(base.Write(path));
         const KillingIo::Decision at_n = [n](int k, const Change&) { return k == n; };
         ASSERT_EQ(test::RunInChild([&] {
-                    (void)test::PostThrough(Killing(path, after ? nullptr : at_n,
-                                                    after ? at_n : nullptr),
-                                            interrupted);
+                    (void)test::PostThrough(
+                        Killing(path, after ? nullptr : at_n, after ? at_n : nullptr), interrupted);
                     return 0;
                   }),
                   kKilled);
@@ -212,7 +212,8 @@ TEST(InterruptedAppend, EveryKilledAppendLeavesABaseTheNextWriterMends) {
                     return test::PostOnce(path, next).write == WriteResult::kWritten ? 0 : 1;
                   }),
                   0);
-        const test::ExpectedFiles& prior = completed ? once : test::ExpectedFiles{base.sqd, base.sqi};
+        const test::ExpectedFiles& prior =
+            completed ? once : test::ExpectedFiles{base.sqd, base.sqi};
         const test::ExpectedFiles expected = test::ExpectedAfterAppend(prior.sqd, prior.sqi, next);
         EXPECT_TRUE(test::SameBytes(dir.ReadBytes("echo.SQD"), expected.sqd));
         EXPECT_TRUE(test::SameBytes(dir.ReadBytes("echo.SQI"), expected.sqi));
@@ -221,7 +222,6 @@ TEST(InterruptedAppend, EveryKilledAppendLeavesABaseTheNextWriterMends) {
     }
   }
 }
-
 
 // The files a writer left when it died between link and header, as the builder lays
 // them out, and what opening them must give.
@@ -257,7 +257,8 @@ TEST(InterruptedAppend, HalfAppendIsCompletedIntoTheWholeMessage) {
        }},
       {"blank index records after the last",
        [] { return test::SampleBuilder(2).SetBlankIndexRecords(4); }},
-      {"UMSGIDs not from 1", [] { return test::SampleBuilder(2).SetFirstUmsgid(90).SetNextUid(400); }},
+      {"UMSGIDs not from 1",
+       [] { return test::SampleBuilder(2).SetFirstUmsgid(90).SetNextUid(400); }},
       {"read bit in the index hash", [] { return test::SampleBuilder(2); }, 0x0104, "Sysop"},
       {"a tail past the linked frame", [] { return test::SampleBuilder(2); }, 0x100, "All", 700},
   };
@@ -333,8 +334,7 @@ TEST(InterruptedAppend, OtherDamageBesideALinkIsRefusedUntouched) {
        [&](auto& f) {
          testing::PatchLe16(f.sqd, three.message_frames.back() + sq::kFrameType, 1);
        }},
-      {"header not sound either",
-       [&](auto& f) { testing::PatchLe32(f.sqd, sq::kBaseHighMsg, 4); }},
+      {"header not sound either", [&](auto& f) { testing::PatchLe32(f.sqd, sq::kBaseHighMsg, 4); }},
       {"no UMSGID left to give", [](auto&) {},
        [] { return test::SampleBuilder(3).SetNextUid(0xFFFFFFFF); }},
   };
@@ -375,7 +375,8 @@ TEST(InterruptedAppend, HalfAppendFoundUnderTheLockIsCompletedBeforeTheNewMessag
   message.message->Close();
   area.area->Close();
 
-  const test::ExpectedFiles expected = test::ExpectedAfterAppend(half.whole.sqd, half.whole.sqi, ours);
+  const test::ExpectedFiles expected =
+      test::ExpectedAfterAppend(half.whole.sqd, half.whole.sqi, ours);
   EXPECT_TRUE(test::SameBytes(dir.ReadBytes("echo.SQD"), expected.sqd));
   EXPECT_TRUE(test::SameBytes(dir.ReadBytes("echo.SQI"), expected.sqi));
 }

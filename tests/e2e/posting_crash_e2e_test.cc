@@ -3,8 +3,10 @@
 // ranking goes in behind it; a frame past the counts is written over.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "testing/squish_layout.h"
 #include "testing/squish_reader.h"
