@@ -199,9 +199,16 @@ TEST(InterruptedAppend, EveryKilledAppendLeavesABaseTheNextWriterMends) {
         const bool completed = stage >= Stage::kLink;
         EXPECT_TRUE(test::SameBytes(dir.ReadBytes("echo.SQD"), completed ? once.sqd : sqd));
         EXPECT_TRUE(test::SameBytes(dir.ReadBytes("echo.SQI"), completed ? once.sqi : sqi));
+        // Sound, apart from what only a leftover of the kill (or of the base) may have.
+        const bool left_over = stage == Stage::kFrame || stage == Stage::kIndex;
+        const testing::SoundOptions allowed{
+            .allow_index_tail = stage == Stage::kIndex,
+            .allow_data_tail =
+                left_over || (stage == Stage::kNothing && base.sqd.size() > end_frame)};
+        EXPECT_EQ(testing::CheckSound(path, allowed), std::vector<std::string>{});
         const testing::SquishReadResult read =
             testing::ReadSquish(dir.ReadBytes("echo.SQD"), dir.ReadBytes("echo.SQI"));
-        ASSERT_GE(read.messages.size(), base.messages.size());
+        ASSERT_EQ(read.messages.size(), base.messages.size() + (completed ? 1 : 0));
         for (size_t i = 0; i < base.messages.size(); ++i) {
           EXPECT_EQ(read.messages[i].message, base.messages[i]) << "message " << i + 1;
         }
