@@ -60,6 +60,8 @@ std::vector<vuno::testing::SquishBase> Bases() {
   }
   bases.push_back(
       SquishBuilder().Add(Message("Carl", 2107, 12, 31)).SetBlankIndexRecords(4).Build());
+  bases.push_back(
+      SquishBuilder().Add(Message("Anna", 1995, 3, 4)).Add(Message("Bob", 1995, 3, 5)).Build());
   return bases;
 }
 
@@ -89,6 +91,23 @@ void MessageBaseSeeds(const fs::path& dir) {
   for (const vuno::testing::SquishBase& base : Bases()) {
     Save(dir, Stamp(static_cast<uint32_t>(base.sqd.size())) + vuno::testing::ToString(base.sqd) +
                   vuno::testing::ToString(base.sqi));
+    // A writer that died after linking its frame, before the header counted it.
+    const uint32_t last = base.message_frames.empty() ? 0 : base.message_frames.back();
+    const bool last_at_end =
+        last != 0 &&
+        base.sqd.size() == last + sq::kFrameHeaderSize +
+                               vuno::testing::ReadLe32(base.sqd, last + sq::kFrameLength);
+    if (base.message_frames.size() >= 2 && last_at_end) {
+      Bytes sqd = base.sqd;
+      const uint32_t count = static_cast<uint32_t>(base.message_frames.size()) - 1;
+      vuno::testing::PatchLe32(sqd, sq::kBaseNumMsg, count);
+      vuno::testing::PatchLe32(sqd, sq::kBaseHighMsg, count);
+      vuno::testing::PatchLe32(sqd, sq::kBaseUid, vuno::testing::ReadLe32(sqd, sq::kBaseUid) - 1);
+      vuno::testing::PatchLe32(sqd, sq::kBaseLastFrame, base.message_frames[count - 1]);
+      vuno::testing::PatchLe32(sqd, sq::kBaseEndFrame, base.message_frames[count]);
+      Save(dir, Stamp(static_cast<uint32_t>(sqd.size())) + vuno::testing::ToString(sqd) +
+                    vuno::testing::ToString(base.sqi));
+    }
     // The last frame's length cut short, so the new frame would overlap it.
     if (!base.message_frames.empty()) {
       Bytes sqd = base.sqd;
