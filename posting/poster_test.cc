@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/fixed_clock.h"
 #include "testing/squish_builder.h"
 #include "testing/squish_reader.h"
 #include "testing/temp_dir.h"
@@ -14,20 +15,6 @@
 namespace vuno::posting {
 namespace {
 
-class FixedClock : public Clock {
- public:
-  LocalTime Now() override {
-    LocalTime t;
-    t.year = 126;
-    t.month = 11;
-    t.mday = 22;
-    t.hour = 14;
-    t.minute = 5;
-    t.second = 9;
-    return t;
-  }
-  int64_t Seconds() override { return 0x6949A1B2; }
-};
 
 testing::SquishMessage Old(const std::string& from) {
   testing::SquishMessage m;
@@ -48,7 +35,7 @@ struct Posted {
 
 Posted Post(testing::TempDir& dir, const std::string& area, const std::string& ranking = "user.lst") {
   PostingRequest request{dir.Path(area), {2, 240, 1234, 0}, "2:240/1234", dir.Path(ranking)};
-  FixedClock clock;
+  testing::FixedClock clock(2026, 12, 22, 14, 5, 9, 2, 0x6949A1B2);
   Posted posted;
   posted.result = PostRankingMessage(request, messages::kCatalogueEn, clock);
   if (auto files = testing::LoadSquishFiles(dir.Path(area))) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "testing/fixed_clock.h"
 #include "testing/temp_dir.h"
 
 namespace vuno::reports {
@@ -20,21 +21,8 @@ using Status = RankingResult::Status;
 
 const std::string kIndent(27, ' ');
 
-class FixedClock : public Clock {
- public:
-  LocalTime Now() override {
-    LocalTime t;
-    t.year = 95;
-    t.month = 2;
-    t.mday = 5;
-    t.hour = 14;
-    t.minute = 5;
-    t.second = 8;
-    t.wday = 0;
-    return t;
-  }
-  int64_t Seconds() override { return 794412308; }
-};
+// Sunday, 5 March 1995, 14:05:08.
+::vuno::testing::FixedClock MarchClock() { return {1995, 3, 5, 14, 5, 8, 0, 794412308}; }
 
 const std::string kHeading = kIndent + "[white]on Sun Mar  5 14:05:08 1995\n";
 
@@ -101,7 +89,7 @@ class WriteRankingTest : public ::testing::Test {
       auto user_list = platform::OutputFile::Open(Path("user.lst"), platform::OutputFile::Mode::kCreate);
       EXPECT_NE(user_list, nullptr);
       if (user_list == nullptr) return outcome;
-      FixedClock clock;
+      ::vuno::testing::FixedClock clock = MarchClock();
       outcome.result = WriteRanking(writers, roster, hidden, options, messages::kCatalogueEn, *user_list, clock);
     }
     outcome.user_list = dir_.ReadFile(sub_ + "user.lst");
