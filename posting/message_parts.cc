@@ -5,21 +5,21 @@
 
 #include "common/format.h"
 #include "common/le_bytes.h"
+#include "common/squish_format.h"
 
 namespace vuno::posting {
 
 namespace {
 
-// Message header fields.
-constexpr size_t kAttributes = 0;
-constexpr size_t kFrom = 4;
-constexpr size_t kTo = 40;
-constexpr size_t kSubject = 76;
-constexpr size_t kNameField = 36;
-constexpr size_t kSubjectField = 72;
-constexpr size_t kOrigin = 148;
-constexpr size_t kDateWritten = 164;
-constexpr size_t kDateArrived = 168;
+using squish::kMsgAttr;
+using squish::kMsgDateArrived;
+using squish::kMsgDateWritten;
+using squish::kMsgFrom;
+using squish::kMsgOrig;
+using squish::kMsgSubject;
+using squish::kMsgTo;
+using squish::kNameBytes;
+using squish::kSubjectBytes;
 
 void PutText(std::array<unsigned char, kHeaderBytes>& header, size_t offset, size_t room,
              std::string_view text) {
@@ -57,16 +57,16 @@ std::array<unsigned char, kHeaderBytes> BuildMessageHeader(const messages::Catal
                                                            const Origin& origin,
                                                            const std::array<unsigned char, 4>& date) {
   std::array<unsigned char, kHeaderBytes> header{};
-  StoreLe32(header.data() + kAttributes, kLocalAttribute);
-  PutText(header, kFrom, kNameField, Format(texts.MsgFromName, {messages::kPostingVersion}));
-  PutText(header, kTo, kNameField, texts.MsgToName);
-  PutText(header, kSubject, kSubjectField, texts.MsgSubject);
-  StoreLe16(header.data() + kOrigin, origin.zone);
-  StoreLe16(header.data() + kOrigin + 2, origin.net);
-  StoreLe16(header.data() + kOrigin + 4, origin.node);
-  StoreLe16(header.data() + kOrigin + 6, origin.point);
-  std::memcpy(header.data() + kDateWritten, date.data(), date.size());
-  std::memcpy(header.data() + kDateArrived, date.data(), date.size());
+  StoreLe32(header.data() + kMsgAttr, kLocalAttribute);
+  PutText(header, kMsgFrom, kNameBytes, Format(texts.MsgFromName, {messages::kPostingVersion}));
+  PutText(header, kMsgTo, kNameBytes, texts.MsgToName);
+  PutText(header, kMsgSubject, kSubjectBytes, texts.MsgSubject);
+  StoreLe16(header.data() + kMsgOrig, origin.zone);
+  StoreLe16(header.data() + kMsgOrig + 2, origin.net);
+  StoreLe16(header.data() + kMsgOrig + 4, origin.node);
+  StoreLe16(header.data() + kMsgOrig + 6, origin.point);
+  std::memcpy(header.data() + kMsgDateWritten, date.data(), date.size());
+  std::memcpy(header.data() + kMsgDateArrived, date.data(), date.size());
   return header;
 }
 

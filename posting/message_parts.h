@@ -9,12 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/squish_format.h"
 #include "common/text_reader.h"
 #include "messages/catalogue.h"
 
 namespace vuno::posting {
 
-inline constexpr size_t kHeaderBytes = 238;
+inline constexpr size_t kHeaderBytes = squish::kMsgHeaderSize;
 inline constexpr size_t kTextBytes = 4096;
 inline constexpr uint32_t kLocalAttribute = 0x100;
 

@@ -6,19 +6,18 @@
 #include <vector>
 
 #include "common/le_bytes.h"
+#include "common/squish_format.h"
 
 namespace vuno::scan {
 
 namespace {
 
-// Base header fields.
-constexpr size_t kCountOffset = 4;
-constexpr size_t kFirstFrameOffset = 104;
-// Frame fields, from the start of the frame: the 28-byte frame header, then the
-// message header.
-constexpr size_t kNextFrame = 4;
-constexpr size_t kFromName = 32;
-constexpr size_t kArrived = 196;
+// The few fields the walk uses; frame fields counted from the start of the frame.
+constexpr size_t kCountOffset = squish::kBaseNumMsg;
+constexpr size_t kFirstFrameOffset = squish::kBaseBeginFrame;
+constexpr size_t kNextFrame = squish::kFrameNext;
+constexpr size_t kFromName = squish::kFrameHeaderSize + squish::kMsgFrom;
+constexpr size_t kArrived = squish::kFrameHeaderSize + squish::kMsgDateArrived;
 constexpr size_t kFrameBytesUsed = kArrived + 4;  // what one frame needs at most
 
 // Serves byte ranges from reads of the source's preferred size, so a chain that runs

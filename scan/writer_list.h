@@ -8,10 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "common/squish_format.h"
+
 namespace vuno::scan {
 
 // Longest writer name: the from-name field of a message header.
-inline constexpr size_t kNameBytes = 36;
+inline constexpr size_t kNameBytes = squish::kNameBytes;
 
 struct WriterEntry {
   char name[kNameBytes];
