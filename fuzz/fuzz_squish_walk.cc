@@ -2,10 +2,14 @@
 // (little-endian), one byte (top two bits both set: the threaded build's day table from
 // 1970, else one from 2100, small enough to check every cell and cheap to make; the low
 // six bits N), then the .SQD bytes. A plain second walk written from the chain rules is
-// the oracle for count, damage, writers and day cells; a run whose file fails from its
-// N-th read on (N > 0) may only count what the whole walk counts.
+// the oracle for count, damage, writers and day cells, whether the walk copies the bytes
+// out in large or small reads, views them in memory or maps a real file; a run whose
+// reads fail from the N-th on (N > 0) may only count what the whole walk counts.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,9 +20,11 @@
 #include "common/byte_source.h"
 #include "common/le_bytes.h"
 #include "fuzz/fuzz_check.h"
+#include "platform/mapped_file.h"
 #include "scan/day_tally.h"
 #include "scan/squish_walk.h"
 #include "scan/writer_list.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -94,21 +100,47 @@ Expected ReferenceWalk(const std::vector<unsigned char>& d, uint32_t last_run, i
   return e;
 }
 
-// Delivers the bytes, but from the `fail_from`-th read on (1-based) nothing.
-class FailingSource : public vuno::ByteSource {
+// The bytes in memory, read the ways the walk knows: copies of the source's preferred
+// size, or views in place; from the `fail_from`-th read or view on (1-based; 0 never)
+// nothing is delivered.
+class TestSource : public vuno::ByteSource {
  public:
-  FailingSource(const std::vector<unsigned char>& bytes, size_t fail_from)
-      : memory_(bytes), fail_from_(fail_from) {}
+  TestSource(const std::vector<unsigned char>& bytes, bool views, size_t read_size,
+             size_t fail_from)
+      : bytes_(bytes), views_(views), read_size_(read_size), fail_from_(fail_from) {}
   size_t ReadAt(uint64_t offset, unsigned char* dst, size_t n) override {
-    if (++reads_ >= fail_from_) return 0;
-    return memory_.ReadAt(offset, dst, n);
+    if (Failed() || offset >= bytes_.size()) return 0;
+    const size_t got = static_cast<size_t>(std::min<uint64_t>(n, bytes_.size() - offset));
+    std::memcpy(dst, bytes_.data() + offset, got);
+    return got;
+  }
+  size_t PreferredReadSize() const override { return read_size_; }
+  bool has_views() const override { return views_; }
+  const unsigned char* View(uint64_t offset, size_t n) override {
+    if (Failed() || offset > bytes_.size() || n > bytes_.size() - offset) return nullptr;
+    return bytes_.data() + offset;
   }
 
  private:
-  vuno::MemoryByteSource memory_;
+  bool Failed() { return fail_from_ != 0 && ++calls_ >= fail_from_; }
+
+  const std::vector<unsigned char>& bytes_;
+  bool views_;
+  size_t read_size_;
   size_t fail_from_;
-  size_t reads_ = 0;
+  size_t calls_ = 0;
 };
+
+// The data file as the programs open it: a real file behind a memory map.
+std::unique_ptr<vuno::ByteSource> MappedCopy(const std::vector<unsigned char>& bytes) {
+  static const vuno::testing::TempDir dir;
+  dir.WriteFile("area.SQD", bytes);
+  bool not_found = false;
+  std::unique_ptr<vuno::ByteSource> file =
+      vuno::platform::MappedFile::Open(dir.Path("area.SQD"), &not_found);
+  VUNO_FUZZ_CHECK(file != nullptr);
+  return file;
+}
 
 uint64_t SumCells(const vuno::scan::DayTally& days) {
   uint64_t sum = 0;
@@ -126,6 +158,56 @@ uint64_t SumCounts(const vuno::scan::WriterList& writers) {
   return sum;
 }
 
+struct Walked {
+  vuno::scan::WalkResult result;
+  vuno::scan::WriterList writers;
+  vuno::scan::DayTally days;
+};
+
+Walked Walk(vuno::ByteSource& source, uint32_t last_run, int base_year) {
+  Walked w{{}, {}, vuno::scan::DayTally(base_year)};
+  w.result = vuno::scan::WalkSquishData(source, last_run, w.writers, w.days);
+  return w;
+}
+
+void CheckAgainst(const Walked& w, const Expected& expected) {
+  VUNO_FUZZ_CHECK(w.result.count == expected.count);
+  VUNO_FUZZ_CHECK(w.result.damaged == expected.damaged);
+  const uint64_t tallied = SumCounts(w.writers);
+  VUNO_FUZZ_CHECK(tallied == expected.tallied);
+  VUNO_FUZZ_CHECK(tallied <= expected.frames_read);
+  VUNO_FUZZ_CHECK(w.writers.writerCount() == expected.writers.size());
+  for (size_t i = 0; i < expected.writers.size(); ++i) {
+    const vuno::scan::WriterEntry& entry = w.writers.entries()[i];
+    VUNO_FUZZ_CHECK(entry.Name() == expected.writers[i].first);
+    VUNO_FUZZ_CHECK(entry.msgCount == expected.writers[i].second);
+  }
+  // Summing the long table every time would cost more than the walk itself.
+  const int base_year = w.days.baseYear();
+  if (base_year == kLateBaseYear) VUNO_FUZZ_CHECK(SumCells(w.days) == expected.cells_total);
+  for (const auto& [cell, count] : expected.cells) {
+    const int year = static_cast<int>(cell / (12 * 31)) + base_year;
+    const int month = static_cast<int>(cell / 31 % 12) + 1;
+    const int day = static_cast<int>(cell % 31) + 1;
+    VUNO_FUZZ_CHECK(w.days.Cell(year, month, day) == count);
+  }
+}
+
+// A walk whose reads failed counted a prefix of what the whole walk counts, and all of
+// it unless it says the chain is damaged.
+void CheckCut(const Walked& cut, const Walked& whole) {
+  if (!cut.result.damaged) {
+    VUNO_FUZZ_CHECK(cut.result.count == whole.result.count);
+    VUNO_FUZZ_CHECK(SumCounts(cut.writers) == SumCounts(whole.writers));
+  }
+  VUNO_FUZZ_CHECK(cut.writers.writerCount() <= whole.writers.writerCount());
+  for (size_t i = 0; i < cut.writers.entries().size(); ++i) {
+    const vuno::scan::WriterEntry& entry = cut.writers.entries()[i];
+    VUNO_FUZZ_CHECK(entry.Name() == whole.writers.entries()[i].Name());
+    VUNO_FUZZ_CHECK(entry.msgCount <= whole.writers.entries()[i].msgCount);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -136,48 +218,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<unsigned char> sqd(data + 5, data + size);
   const Expected expected = ReferenceWalk(sqd, last_run, base_year);
 
-  vuno::MemoryByteSource source(sqd);
-  vuno::scan::WriterList writers;
-  vuno::scan::DayTally days(base_year);
-  const vuno::scan::WalkResult walk = vuno::scan::WalkSquishData(source, last_run, writers, days);
-
-  VUNO_FUZZ_CHECK(walk.count == expected.count);
-  VUNO_FUZZ_CHECK(walk.damaged == expected.damaged);
-  const uint64_t tallied = SumCounts(writers);
-  VUNO_FUZZ_CHECK(tallied == expected.tallied);
-  VUNO_FUZZ_CHECK(tallied <= expected.frames_read);
-  VUNO_FUZZ_CHECK(writers.writerCount() == expected.writers.size());
-  for (size_t i = 0; i < expected.writers.size(); ++i) {
-    const vuno::scan::WriterEntry& entry = writers.entries()[i];
-    VUNO_FUZZ_CHECK(entry.Name() == expected.writers[i].first);
-    VUNO_FUZZ_CHECK(entry.msgCount == expected.writers[i].second);
-  }
-  // Summing the long table every time would cost more than the walk itself.
-  if (base_year == kLateBaseYear) VUNO_FUZZ_CHECK(SumCells(days) == expected.cells_total);
-  for (const auto& [cell, count] : expected.cells) {
-    const int year = static_cast<int>(cell / (12 * 31)) + base_year;
-    const int month = static_cast<int>(cell / 31 % 12) + 1;
-    const int day = static_cast<int>(cell % 31) + 1;
-    VUNO_FUZZ_CHECK(days.Cell(year, month, day) == count);
-  }
+  vuno::MemoryByteSource memory(sqd);
+  const Walked whole = Walk(memory, last_run, base_year);
+  CheckAgainst(whole, expected);
+  // Reads barely larger than a frame, so the walk refills its block often.
+  TestSource small_reads(sqd, false, 212, 0);
+  CheckAgainst(Walk(small_reads, last_run, base_year), expected);
+  TestSource views(sqd, true, 0, 0);
+  CheckAgainst(Walk(views, last_run, base_year), expected);
+  const std::unique_ptr<vuno::ByteSource> mapped = MappedCopy(sqd);
+  CheckAgainst(Walk(*mapped, last_run, base_year), expected);
 
   if (fail_from > 0) {
-    FailingSource failing(sqd, fail_from);
-    vuno::scan::WriterList cut_writers;
-    vuno::scan::DayTally cut_days(base_year);
-    const vuno::scan::WalkResult cut =
-        vuno::scan::WalkSquishData(failing, last_run, cut_writers, cut_days);
-    if (!cut.damaged) {
-      VUNO_FUZZ_CHECK(cut.count == walk.count);
-      VUNO_FUZZ_CHECK(SumCounts(cut_writers) == tallied);
-    }
-    // What a cut walk counted is a prefix of the whole walk's tally.
-    VUNO_FUZZ_CHECK(cut_writers.writerCount() <= writers.writerCount());
-    for (size_t i = 0; i < cut_writers.entries().size(); ++i) {
-      const vuno::scan::WriterEntry& entry = cut_writers.entries()[i];
-      VUNO_FUZZ_CHECK(entry.Name() == writers.entries()[i].Name());
-      VUNO_FUZZ_CHECK(entry.msgCount <= writers.entries()[i].msgCount);
-    }
+    TestSource failing_reads(sqd, false, 212, fail_from);
+    CheckCut(Walk(failing_reads, last_run, base_year), whole);
+    TestSource failing_views(sqd, true, 0, fail_from);
+    CheckCut(Walk(failing_views, last_run, base_year), whole);
   }
   return 0;
 }
