@@ -1,13 +1,9 @@
-#include <limits.h>
 #include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
 
-#include "platform/console.h"
 #include "platform/worker.h"
 
 namespace vuno::platform {

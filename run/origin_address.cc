@@ -1,6 +1,3 @@
-#include <cstdlib>
-#include <string>
-
 #include "run/posting_step.h"
 
 namespace vuno::run {
