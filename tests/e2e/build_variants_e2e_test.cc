@@ -58,7 +58,8 @@ TEST(BuildVariants, OnlyTheThreadedProgramsCarryMessageBaseCode) {
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out.find("vuno::msgbase::") != std::string::npos, p.threaded);
     EXPECT_EQ(run.out.find("vuno::platform::Worker::Start") != std::string::npos, true);
-    EXPECT_EQ(run.out.find("pthread_create") != std::string::npos, p.threaded);
+    // The threaded worker layer's thread body, which the single-tasking layer lacks.
+    EXPECT_EQ(run.out.find("vuno::platform::(anonymous namespace)::RunJob") != std::string::npos, p.threaded);
   }
 }
 
