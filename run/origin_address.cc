@@ -24,7 +24,7 @@ uint16_t PartAfter(std::string_view text, char separator) {
 
 }  // namespace
 
-OriginAddress ParseOriginAddress(std::string_view address) {
+posting::Origin ParseOriginAddress(std::string_view address) {
   return {NumberAfter(address, 0), PartAfter(address, ':'), PartAfter(address, '/'),
           PartAfter(address, '.')};
 }

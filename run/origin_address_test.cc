@@ -16,7 +16,7 @@ TEST(OriginAddress, PartsAfterTheirSeparators) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const OriginAddress a = ParseOriginAddress(c.text);
+    const posting::Origin a = ParseOriginAddress(c.text);
     EXPECT_EQ(a.zone, c.zone);
     EXPECT_EQ(a.net, c.net);
     EXPECT_EQ(a.node, c.node);

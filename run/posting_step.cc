@@ -9,10 +9,9 @@ namespace vuno::run {
 
 void PostRanking(RunState& state) {
   const Settings& s = state.settings;
-  const OriginAddress origin = ParseOriginAddress(s.Address);
   posting::PostingRequest request;
   request.area_path = s.EchoArea;
-  request.origin = {origin.zone, origin.net, origin.node, origin.point};
+  request.origin = ParseOriginAddress(s.Address);
   request.address = s.Address;
   request.ranking_path = "user.lst";
   const posting::PostingResult result = posting::PostRankingMessage(request, state.texts, state.clock);

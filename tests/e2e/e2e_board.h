@@ -22,6 +22,16 @@ struct Program {
 
 inline void PrintTo(const Program& program, std::ostream* os) { *os << program.name; }
 
+// Test names of parameterised tests: the program's name with '_' for '-'.
+struct ProgramTestName {
+  template <typename Info>
+  std::string operator()(const Info& info) const {
+    std::string name = info.param.name;
+    for (char& c : name) c = c == '-' ? '_' : c;
+    return name;
+  }
+};
+
 // vuno, vuno-de, vuno-dos, vuno-dos-de.
 const std::vector<Program>& AllPrograms();
 const Program& ProgramNamed(const std::string& name);

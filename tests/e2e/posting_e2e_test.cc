@@ -76,12 +76,7 @@ TEST_P(Posting, NoWriterCanSmuggleAKludgeOrALineIntoThePost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ThreadedPrograms, Posting,
-                         ::testing::Values(ProgramNamed("vuno"), ProgramNamed("vuno-de")),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           for (char& c : name) c = c == '-' ? '_' : c;
-                           return name;
-                         });
+                         ::testing::Values(ProgramNamed("vuno"), ProgramNamed("vuno-de")), ProgramTestName());
 
 TEST(PostingIgnored, SingleTaskingProgramsNeverPost) {
   for (const char* name : {"vuno-dos", "vuno-dos-de"}) {

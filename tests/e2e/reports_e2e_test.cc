@@ -61,12 +61,7 @@ TEST_P(Reports, HostileNamesStayOneLineAndShowAsText) {
   EXPECT_NE(mec.find("[green]Line?Break?Here\n"), std::string::npos) << mec;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllPrograms, Reports, ::testing::ValuesIn(AllPrograms()),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           for (char& c : name) c = c == '-' ? '_' : c;
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(AllPrograms, Reports, ::testing::ValuesIn(AllPrograms()), ProgramTestName());
 
 }  // namespace
 }  // namespace vuno::e2e

@@ -218,12 +218,7 @@ TEST_P(RunSequence, AreaErrorsAndStopOnError) {
   EXPECT_EQ(board.Read("vuno.cfg"), "StopOnError\nSetAuto\nLastDay 01\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(AllPrograms, RunSequence, ::testing::ValuesIn(AllPrograms()),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           for (char& c : name) c = c == '-' ? '_' : c;
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(AllPrograms, RunSequence, ::testing::ValuesIn(AllPrograms()), ProgramTestName());
 
 }  // namespace
 }  // namespace vuno::e2e
