@@ -74,14 +74,7 @@ TEST_P(PostingAfterACrash, HalfAppendedAreaIsMendedAndTakesTheRanking) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ThreadedPrograms, PostingAfterACrash,
-                         ::testing::Values(ProgramNamed("vuno"), ProgramNamed("vuno-de")),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name) {
-                             if (ch == '-') ch = '_';
-                           }
-                           return name;
-                         });
+                         ::testing::Values(ProgramNamed("vuno"), ProgramNamed("vuno-de")), ProgramTestName());
 
 }  // namespace
 }  // namespace vuno::e2e
