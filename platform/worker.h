@@ -39,7 +39,4 @@ class CriticalSection {
   CriticalSection& operator=(const CriticalSection&) = delete;
 };
 
-// True when this program runs its workers on threads.
-bool WorkersAreThreads();
-
 }  // namespace vuno::platform

@@ -17,6 +17,4 @@ void Worker::Join() {}
 CriticalSection::CriticalSection() = default;
 CriticalSection::~CriticalSection() = default;
 
-bool WorkersAreThreads() { return false; }
-
 }  // namespace vuno::platform

@@ -72,6 +72,4 @@ void Worker::Join() {
 CriticalSection::CriticalSection() { SectionMutex().lock(); }
 CriticalSection::~CriticalSection() { SectionMutex().unlock(); }
 
-bool WorkersAreThreads() { return true; }
-
 }  // namespace vuno::platform

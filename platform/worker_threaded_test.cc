@@ -23,7 +23,6 @@ TEST(WorkerThreaded, RunsBesideTheCallerOnASmallRequestedStack) {
   release = true;
   worker.Join();
   EXPECT_TRUE(done);
-  EXPECT_TRUE(WorkersAreThreads());
 }
 
 TEST(WorkerThreaded, CriticalSectionKeepsOtherHoldersOut) {
