@@ -18,7 +18,7 @@ namespace {
 
 // The C++ runtime, file calls and sanitizers need far more than the 4 KiB a worker
 // asks for; no worker stack is smaller than this.
-constexpr size_t kLeastStackBytes = 256 * 1024;
+constexpr size_t kLeastStackBytes = size_t{256} * 1024;
 
 void* RunJob(void* arg) {
   static_cast<Worker::State*>(arg)->job();
