@@ -29,8 +29,8 @@ PostParts PosterParts(const std::string& subject, uint32_t attr, const std::stri
   put(sq::kMsgTo, to);
   put(sq::kMsgSubject, subject);
   put(sq::kMsgOrig, std::string("\x02\x00\xF0\x00\xD2\x04\x00\x00", 8));  // 2:240/1234.0
-  put(sq::kMsgDateWritten, "\x21\x1F\x00\x60");
-  put(sq::kMsgDateArrived, "\x21\x1F\x00\x60");
+  put(sq::kMsgDateWritten, std::string("\x21\x1F\x00\x60", 4));
+  put(sq::kMsgDateArrived, std::string("\x21\x1F\x00\x60", 4));
   const std::string text = "Hello,\r\r\r1. Someone 12\n\r\r\r\r--- VUNO Statistics\r";
   std::copy(text.begin(), text.end(), p.text.begin());
   p.control = "\x01MSGID: 2:240/1234\x01PID: VUNO Ver 0.13B\x01" "CHRS: IBMPC 2";
