@@ -218,6 +218,29 @@ TEST_P(RunSequence, AreaErrorsAndStopOnError) {
   EXPECT_EQ(board.Read("vuno.cfg"), "StopOnError\nSetAuto\nLastDay 01\n");
 }
 
+// The day table starts in 1970 in the threaded programs and in 1992 in the single-tasking
+// ones, and runs to 2107 in both: a message of 1991 is listed by the first only, one of
+// 2026 by both, with the year counted from 1900.
+TEST_P(RunSequence, DayTableYearsOfTheBuild) {
+  const Program& p = GetParam();
+  Board board;
+  board.AddArea("net", {Arrived("Anna", 1991, 12, 31), Arrived("Bob", 2026, 1, 2), Arrived("Bob", 2107, 12, 31)});
+  board.Write("liste.lst", "net\n");
+  board.Write("vuno.cfg", "");
+  ASSERT_EQ(board.Run(p).exit_code, 0);
+  const std::string y1991 = Pick(p, "\n 31/12 ->     1 MSGs \n  Total on month 12 =>     1\n\n   Total for the year 91 =>     1\n\n",
+                                 "\n 31/12 ->     1 MSGs \n  Total im Monat 12 =>     1\n\n   Total im Jahr 91 =>     1\n\n");
+  const std::string rest =
+      Pick(p, "\n 02/01 ->     1 MSGs \n  Total on month 01 =>     1\n\n   Total for the year 126 =>     1\n\n"
+              "\n 31/12 ->     1 MSGs \n  Total on month 12 =>     1\n\n   Total for the year 207 =>     1\n\n",
+           "\n 02/01 ->     1 MSGs \n  Total im Monat 01 =>     1\n\n   Total im Jahr 126 =>     1\n\n"
+           "\n 31/12 ->     1 MSGs \n  Total im Monat 12 =>     1\n\n   Total im Jahr 207 =>     1\n\n");
+  const std::string total = Pick(p, "\n Total until now =>     ", "\n Insgesamt bis jetzt =>     ");
+  EXPECT_EQ(board.Read("msg.lst"), p.threaded ? y1991 + rest + total + "3\n" : rest + total + "2\n");
+  // Every writer is tallied, listed or not in the day table.
+  EXPECT_EQ(board.Read("user.lst"), "  0002 => Bob\n  0001 => Anna\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(AllPrograms, RunSequence, ::testing::ValuesIn(AllPrograms()), ProgramTestName());
 
 }  // namespace
