@@ -111,6 +111,23 @@ TEST_P(RunSequence, WriteBackReplacesTheBlockWithTheRunsTime) {
   EXPECT_GE(std::stoi(m[3].str()), 126);
 }
 
+// Without StartLog the block goes on a line of its own at the end; a last line without
+// a line end is not acted on, so NoTone there leaves the bell in the beeps.
+TEST_P(RunSequence, WriteBackWithoutStartLogAppendsOnALineOfItsOwn) {
+  const Program& p = GetParam();
+  Board board;
+  board.Write("liste.lst", "");
+  board.Write("vuno.cfg", "SetAuto\nNoTone");
+  const testing::RunResult run = board.Run(p);
+  ASSERT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err.substr(run.err.size() - 2), "\a\a");
+  const std::regex appended(
+      "SetAuto\nNoTone\nLastDay \\d\\d\nLastMon \\d\\d\nLastYea \\d\\d\\d\nLastHou \\d\\d\n"
+      "LastMin \\d\\d\nLastSec \\d\\d\n");
+  const std::string config = board.Read("vuno.cfg");
+  EXPECT_TRUE(std::regex_match(config, appended)) << config;
+}
+
 TEST_P(RunSequence, WithoutAnyFileButTheAreaList) {
   const Program& p = GetParam();
   Board board;
