@@ -19,6 +19,11 @@ std::string Pick(const Program& p, const char* english, const char* german) {
   return p.german ? german : english;
 }
 
+// The start of every "cannot open for reading" text, without its leading line feed.
+std::string CannotOpen(const Program& p) {
+  return Pick(p, "R-ERROR! Couldn't open ", "R-FEHLER! K\x94nnte Datei nicht bearbeiten : ");
+}
+
 // The roster reader's log line may stand anywhere among the scan's lines in the
 // threaded programs; it is taken out (and counted) before the log is compared.
 std::string WithoutRosterLine(const Program& p, std::string log) {
@@ -134,7 +139,7 @@ TEST_P(RunSequence, WithoutAnyFileButTheAreaList) {
   board.Write("liste.lst", "");
   const testing::RunResult run = board.Run(p);
   EXPECT_EQ(run.exit_code, 0);
-  const std::string cannot = Pick(p, "\nR-ERROR! Couldn't open ", "\nR-FEHLER! K\x94nnte Datei nicht bearbeiten : ");
+  const std::string cannot = "\n" + CannotOpen(p);
   EXPECT_EQ(run.err, Banner(p) + cannot + "VUNO.CFG" +
                          Pick(p, "\nProcessing without configuration file...",
                               "\nSetze Bearbeitung fort, ohne KonfigurationsDatei...") +
@@ -156,7 +161,7 @@ TEST_P(RunSequence, MissingAreaListEndsBeforeTheLog) {
   board.Write("vuno.cfg", "LogFile run.log\n");
   const testing::RunResult run = board.Run(p, {"-lnone.lst"});
   EXPECT_EQ(run.exit_code, 251);
-  const std::string cannot = Pick(p, "\nR-ERROR! Couldn't open ", "\nR-FEHLER! K\x94nnte Datei nicht bearbeiten : ");
+  const std::string cannot = "\n" + CannotOpen(p);
   EXPECT_EQ(run.err, Banner(p) + cannot + "none.lst" +
                          Pick(p, "\nTrying to load LISTE.LST", "\nVersuche zu laden: LISTE.LST") + cannot +
                          "LISTE.LST");
@@ -175,7 +180,7 @@ TEST_P(RunSequence, SwitchesExaminedFromLastToFirst) {
   const testing::RunResult run =
       board.Run(p, {"-cone.cfg", "-lmine.lst", "-ctwo.cfg", "-C", "/cx", "-c", "two.cfg", "-lmissing"});
   EXPECT_EQ(run.exit_code, 0);
-  const std::string cannot = Pick(p, "\nR-ERROR! Couldn't open ", "\nR-FEHLER! K\x94nnte Datei nicht bearbeiten : ");
+  const std::string cannot = "\n" + CannotOpen(p);
   EXPECT_EQ(run.err.substr(0, Banner(p).size() + 2 * cannot.size() + 60).find(cannot + "missing"),
             Banner(p).size());
   EXPECT_NE(run.err.find(cannot + Pick(p, "\nTrying to load VUNO.CFG", "\nVersuche zu laden: VUNO.CFG")),
@@ -209,7 +214,7 @@ TEST_P(RunSequence, AreaErrorsAndStopOnError) {
   board.Write("liste.lst", "good\nmissing\ncut\n");
   board.Write("user.bbs", testing::ToString(testing::UserFileBuilder().Add("Anna").Add("Bob").Build()));
   board.Write("vuno.cfg", "NoTone\n");
-  const std::string cannot = Pick(p, "R-ERROR! Couldn't open ", "R-FEHLER! K\x94nnte Datei nicht bearbeiten : ");
+  const std::string cannot = CannotOpen(p);
   const std::string damaged = Pick(p, "R-ERROR! Damaged message chain in ", "R-FEHLER! Nachrichtenkette besch\x84" "digt in ");
 
   const testing::RunResult run = board.Run(p);
