@@ -221,7 +221,8 @@ TEST_P(RunSequence, AreaErrorsAndStopOnError) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.err, Banner(p) + Notice(p) + "\n" + cannot + "missing.SQD" + "\n" + damaged + "cut.SQD" + "  " +
                          Pick(p, "\n\a\n !!! Errors found !!!\a\n", "\n\a\n !!! Fehler gefunden !!!\a\n"));
-  const std::string log = board.Read("VUNO.LOG");
+  std::string log = MaskClock(board.Read("VUNO.LOG"));
+  if (p.threaded) log = WithoutRosterLine(p, log);
   EXPECT_NE(log.find("   1\n" + cannot + "missing.SQD\n"), std::string::npos);
   EXPECT_NE(log.find("cut.SQD   ...   2\n" + damaged + "cut.SQD\n"), std::string::npos);
   EXPECT_NE(log.find(Pick(p, " !!! Errors found !!!   !!! Errors found !!!   !!! Errors found !!!\n\n",
@@ -233,8 +234,14 @@ TEST_P(RunSequence, AreaErrorsAndStopOnError) {
   std::remove(board.dir.Path("VUNO.LOG").c_str());
   const testing::RunResult stopped = board.Run(p);
   EXPECT_EQ(stopped.exit_code, 64);
-  const std::string stop_log = board.Read("VUNO.LOG");
-  EXPECT_EQ(stop_log.substr(stop_log.size() - cannot.size() - 13), cannot + "missing.SQD\n\n");
+  // The roster reader may write its line before, between or after the scan's lines,
+  // or not at all when the run ends first.
+  std::string stop_log = MaskClock(board.Read("VUNO.LOG"));
+  const std::string roster = Pick(p, "\n HH:MM:SS Reading USER.BBS ...\n", "\n HH:MM:SS Lese USER.BBS ...\n");
+  if (const size_t at = stop_log.find(roster); at != std::string::npos) stop_log.erase(at, roster.size());
+  const std::string stop_tail = cannot + "missing.SQD\n\n";
+  ASSERT_GE(stop_log.size(), stop_tail.size());
+  EXPECT_EQ(stop_log.substr(stop_log.size() - stop_tail.size()), stop_tail);
   EXPECT_EQ(board.Read("user.lst"), "");
   EXPECT_EQ(board.Read("msg.lst"), "");
   EXPECT_EQ(board.Read("vuno.cfg"), "StopOnError\nSetAuto\nLastDay 01\n");
