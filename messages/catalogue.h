@@ -97,6 +97,17 @@ inline constexpr std::string_view kPostingVersion = "0.13B";
 inline constexpr std::string_view kSequentialVersion = "0.12\xE1";
 inline constexpr std::string_view kSequentialDate = "22.Feb.1995";
 
+// The bulletin's MECCA lines, the same in both languages.
+inline constexpr std::string_view kBulletinDate = "                           [white]on %s";
+inline constexpr std::string_view kBulletinFirst =
+    "\n                           [red blink]%04d[white] => [red blink]%s[steady]\n";
+inline constexpr std::string_view kBulletinGreen = "                           [green]%04d[white] => [green]%s\n";
+inline constexpr std::string_view kBulletinCyan = "                           [cyan]%04d[white] => [cyan]%s\n";
+inline constexpr std::string_view kBulletinLightBlue =
+    "                           [lightblue]%04d[white] => [lightblue]%s\n";
+inline constexpr std::string_view kBulletinBlue = "                           [blue]%04d[white] => [blue]%s\n";
+inline constexpr std::string_view kBulletinGrey = "                           [grey]%04d[white] => [grey]%s\n";
+
 extern const Catalogue kCatalogueEn;
 extern const Catalogue kCatalogueDe;
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/bench/board_spec.h"
+#include "tools/bench/board_shape.h"
 
 namespace vuno::bench {
 

@@ -29,7 +29,7 @@ std::string TwoDigits(int value) {
 
 }  // namespace
 
-std::string DescribeSpec(const BoardSpec& s) {
+std::string DescribeShape(const BoardShape& s) {
   char text[400];
   std::snprintf(text, sizeof text,
                 "areas=%d messages=%d writers=%d text_bytes=%d users=%d overlap=%d seed=%llu "
@@ -53,10 +53,10 @@ bool WriteUserFile(const std::string& path, const std::vector<std::string>& name
 }
 
 bool WriteConfiguration(const std::string& path, const std::string& folder,
-                        const BoardSpec& spec) {
-  const BoardMoment& m = spec.last_run;
+                        const BoardShape& shape) {
+  const BoardMoment& m = shape.last_run;
   std::string text;
-  text += "; Benchmark board: " + DescribeSpec(spec) + "\n";
+  text += "; Benchmark board: " + DescribeShape(shape) + "\n";
   text += "Address 2:240/1234\n";
   text += "MaxUser " + folder + "/\n";
   text += "MecFile\n";
@@ -83,8 +83,8 @@ bool WriteBulletinFrame(const std::string& folder) {
          WriteText(folder + "/bottom.mec", "[lightgray]End of the list.\n");
 }
 
-bool WriteDescription(const std::string& path, const BoardSpec& spec, const BoardTotals& t) {
-  std::string text = "spec " + DescribeSpec(spec) + "\n";
+bool WriteDescription(const std::string& path, const BoardShape& shape, const BoardTotals& t) {
+  std::string text = "shape " + DescribeShape(shape) + "\n";
   text += "messages " + std::to_string(t.messages) + "\n";
   text += "newer " + std::to_string(t.newer) + "\n";
   text += "newer_writers " + std::to_string(t.newer_writers) + "\n";

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/bench/board_spec.h"
+#include "tools/bench/board_shape.h"
 #include "tools/bench/board_writer.h"
 
 namespace vuno::bench {
@@ -17,7 +17,7 @@ namespace vuno::bench {
 // vuno.cfg: the board's directories, SetAuto, and a StartLog line followed by
 // the six last-run lines, which a run rewrites in place.
 [[nodiscard]] bool WriteConfiguration(const std::string& path, const std::string& folder,
-                                      const BoardSpec& spec);
+                                      const BoardShape& shape);
 
 // liste.lst: one area path per line.
 [[nodiscard]] bool WriteAreaList(const std::string& path, const std::vector<std::string>& areas);
@@ -25,8 +25,8 @@ namespace vuno::bench {
 // top.mec and bottom.mec, the bulletin's frame, in `folder`.
 [[nodiscard]] bool WriteBulletinFrame(const std::string& folder);
 
-// board.txt: "spec <DescribeSpec>" then one "name value" line per total.
-[[nodiscard]] bool WriteDescription(const std::string& path, const BoardSpec& spec,
+// board.txt: "shape <DescribeShape>" then one "name value" line per total.
+[[nodiscard]] bool WriteDescription(const std::string& path, const BoardShape& shape,
                                     const BoardTotals& totals);
 
 }  // namespace vuno::bench

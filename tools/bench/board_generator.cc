@@ -45,7 +45,7 @@ bool ParseMoment(const std::string& text, vuno::bench::BoardMoment& m) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  vuno::bench::BoardSpec spec;
+  vuno::bench::BoardShape shape;
   std::string out;
   for (int i = 1; i < argc; ++i) {
     const std::string_view flag = argv[i];
@@ -62,33 +62,33 @@ int main(int argc, char** argv) {
     if (flag == "--out") {
       out = value;
     } else if (flag == "--areas") {
-      good = ParseInt(value, spec.areas);
+      good = ParseInt(value, shape.areas);
     } else if (flag == "--messages") {
-      good = ParseInt(value, spec.messages);
+      good = ParseInt(value, shape.messages);
     } else if (flag == "--writers") {
-      good = ParseInt(value, spec.writers);
+      good = ParseInt(value, shape.writers);
     } else if (flag == "--text-bytes") {
-      good = ParseInt(value, spec.text_bytes);
+      good = ParseInt(value, shape.text_bytes);
     } else if (flag == "--users") {
-      good = ParseInt(value, spec.users);
+      good = ParseInt(value, shape.users);
     } else if (flag == "--user-overlap") {
-      good = ParseInt(value, spec.user_overlap_percent);
+      good = ParseInt(value, shape.user_overlap_percent);
     } else if (flag == "--seed") {
       char* end = nullptr;
-      spec.seed = std::strtoull(value.c_str(), &end, 10);
+      shape.seed = std::strtoull(value.c_str(), &end, 10);
       good = !value.empty() && *end == '\0';
     } else if (flag == "--last-run") {
-      good = ParseMoment(value, spec.last_run);
+      good = ParseMoment(value, shape.last_run);
     } else if (flag == "--span-days") {
-      good = ParseInt(value, spec.span_days);
+      good = ParseInt(value, shape.span_days);
     } else if (flag == "--older") {
-      good = ParseInt(value, spec.older_percent);
+      good = ParseInt(value, shape.older_percent);
     } else if (flag == "--zipf") {
       char* end = nullptr;
-      spec.zipf_exponent = std::strtod(value.c_str(), &end);
+      shape.zipf_exponent = std::strtod(value.c_str(), &end);
       good = !value.empty() && *end == '\0';
     } else if (flag == "--jobs") {
-      good = ParseInt(value, spec.jobs);
+      good = ParseInt(value, shape.jobs);
     } else {
       std::fprintf(stderr, "vuno-bench-board: unknown flag %s\n%s", argv[i - 1], kUsage);
       return 2;
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
   }
 
   const auto start = std::chrono::steady_clock::now();
-  const vuno::bench::BoardResult result = vuno::bench::WriteBoard(spec, out);
+  const vuno::bench::BoardResult result = vuno::bench::WriteBoard(shape, out);
   if (!result.error.empty()) {
     std::fprintf(stderr, "vuno-bench-board: %s\n", result.error.c_str());
     return 1;

@@ -47,19 +47,19 @@ TEST(BoardGenerator, AreasAreSoundAndCountsMatchTheirBytes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    BoardSpec spec;
-    spec.areas = c.areas;
-    spec.messages = c.messages;
-    spec.writers = c.writers;
-    spec.text_bytes = c.text_bytes;
-    spec.users = 12;
-    spec.seed = 7;
-    const BoardResult result = WriteBoard(spec, dir.path());
+    BoardShape shape;
+    shape.areas = c.areas;
+    shape.messages = c.messages;
+    shape.writers = c.writers;
+    shape.text_bytes = c.text_bytes;
+    shape.users = 12;
+    shape.seed = 7;
+    const BoardResult result = WriteBoard(shape, dir.path());
     ASSERT_EQ(result.error, "");
 
     const std::vector<std::string> areas = Lines(dir.ReadFile("liste.lst"));
     ASSERT_EQ(areas.size(), static_cast<size_t>(c.areas));
-    const uint32_t last_run = PackedOrder(spec.last_run);
+    const uint32_t last_run = PackedOrder(shape.last_run);
     int64_t newer = 0;
     std::set<std::string> newer_writers;
     for (const std::string& area : areas) {
@@ -104,20 +104,20 @@ TEST(BoardGenerator, AreasAreSoundAndCountsMatchTheirBytes) {
 }
 
 TEST(BoardGenerator, SameSeedSameBytesWhateverTheThreads) {
-  BoardSpec spec;
-  spec.areas = 4;
-  spec.messages = 30;
-  spec.writers = 40;
-  spec.text_bytes = 64;
-  spec.users = 10;
-  spec.seed = 99;
+  BoardShape shape;
+  shape.areas = 4;
+  shape.messages = 30;
+  shape.writers = 40;
+  shape.text_bytes = 64;
+  shape.users = 10;
+  shape.seed = 99;
   TempDir one, many, other;
-  spec.jobs = 1;
-  ASSERT_EQ(WriteBoard(spec, one.path()).error, "");
-  spec.jobs = 4;
-  ASSERT_EQ(WriteBoard(spec, many.path()).error, "");
-  spec.seed = 100;
-  ASSERT_EQ(WriteBoard(spec, other.path()).error, "");
+  shape.jobs = 1;
+  ASSERT_EQ(WriteBoard(shape, one.path()).error, "");
+  shape.jobs = 4;
+  ASSERT_EQ(WriteBoard(shape, many.path()).error, "");
+  shape.seed = 100;
+  ASSERT_EQ(WriteBoard(shape, other.path()).error, "");
   for (const char* file : {"areas/AREA0000.SQD", "areas/AREA0003.SQD", "areas/AREA0003.SQI",
                            "user.bbs"}) {
     SCOPED_TRACE(file);

@@ -60,7 +60,7 @@ std::string MakeTextPool(size_t size, BenchRandom& random) {
 }
 
 struct BoardPlan {
-  const BoardSpec* spec;
+  const BoardShape* shape;
   std::string folder;
   std::vector<std::string> writer_names;
   std::vector<uint32_t> writer_of_message;  // over the whole board, area by area
@@ -83,26 +83,26 @@ struct AreaOutcome {
 };
 
 AreaOutcome WriteArea(const BoardPlan& plan, int area, std::vector<char>& writer_is_newer) {
-  const BoardSpec& spec = *plan.spec;
-  BenchRandom random(spec.seed, 1000 + static_cast<uint64_t>(area));
+  const BoardShape& shape = *plan.shape;
+  BenchRandom random(shape.seed, 1000 + static_cast<uint64_t>(area));
   AreaOutcome outcome;
-  SquishBaseWriter base(AreaPath(plan.folder, area), spec.messages);
+  SquishBaseWriter base(AreaPath(plan.folder, area), shape.messages);
   if (!base.ok()) return {base.error()};
 
   const int writers = static_cast<int>(plan.writer_names.size());
-  const size_t text_size = static_cast<size_t>(spec.text_bytes);
+  const size_t text_size = static_cast<size_t>(shape.text_bytes);
   const bool with_tail = text_size >= 2 * kTail.size();
   std::string text;
   std::string subject;
   std::string control;
   const BoardSeconds first_dos = ToBoardSeconds({kFirstDosYear, 1, 1, 0, 0, 0});
-  for (int i = 0; i < spec.messages; ++i) {
+  for (int i = 0; i < shape.messages; ++i) {
     const uint32_t writer =
-        plan.writer_of_message[static_cast<size_t>(area) * spec.messages + i];
+        plan.writer_of_message[static_cast<size_t>(area) * shape.messages + i];
     const std::string& from = plan.writer_names[writer];
 
     // Arrivals ascend along the chain, as a tosser appends them.
-    const double place = (i + random.Unit()) / spec.messages;
+    const double place = (i + random.Unit()) / shape.messages;
     // Even seconds: the stored form keeps two-second steps, and the date text
     // then says the same as the stamp.
     const BoardSeconds arrival =
@@ -161,7 +161,7 @@ AreaOutcome WriteArea(const BoardPlan& plan, int area, std::vector<char>& writer
 
 }  // namespace
 
-std::string CheckSpec(const BoardSpec& s) {
+std::string CheckShape(const BoardShape& s) {
   const int64_t total = int64_t{s.areas} * s.messages;
   if (s.areas < 1 || s.areas > 9999) return "--areas must be 1 to 9999";
   if (s.messages < 0 || s.messages > 1000000) return "--messages must be 0 to 1000000";
@@ -189,9 +189,9 @@ std::string CheckSpec(const BoardSpec& s) {
   return {};
 }
 
-BoardResult WriteBoard(const BoardSpec& spec, const std::string& folder_arg) {
+BoardResult WriteBoard(const BoardShape& shape, const std::string& folder_arg) {
   BoardResult result;
-  result.error = CheckSpec(spec);
+  result.error = CheckShape(shape);
   if (!result.error.empty()) return result;
 
   std::error_code ec;
@@ -202,7 +202,7 @@ BoardResult WriteBoard(const BoardSpec& spec, const std::string& folder_arg) {
     return result;
   }
   BoardPlan plan;
-  plan.spec = &spec;
+  plan.shape = &shape;
   plan.folder = folder.string();
   while (plan.folder.size() > 1 && plan.folder.back() == '/') plan.folder.pop_back();
   if (plan.folder.find(' ') != std::string::npos) {
@@ -210,41 +210,41 @@ BoardResult WriteBoard(const BoardSpec& spec, const std::string& folder_arg) {
     return result;
   }
 
-  BenchRandom name_random(spec.seed, 1);
-  BenchRandom sequence_random(spec.seed, 2);
-  BenchRandom user_random(spec.seed, 3);
-  BenchRandom text_random(spec.seed, 4);
-  const int64_t total = int64_t{spec.areas} * spec.messages;
-  plan.writer_names = MakeWriterNames(spec.writers, name_random);
+  BenchRandom name_random(shape.seed, 1);
+  BenchRandom sequence_random(shape.seed, 2);
+  BenchRandom user_random(shape.seed, 3);
+  BenchRandom text_random(shape.seed, 4);
+  const int64_t total = int64_t{shape.areas} * shape.messages;
+  plan.writer_names = MakeWriterNames(shape.writers, name_random);
   if (total > 0) {
     plan.writer_of_message =
-        MakeWriterSequence(total, spec.writers, spec.zipf_exponent, sequence_random);
+        MakeWriterSequence(total, shape.writers, shape.zipf_exponent, sequence_random);
   }
   const std::vector<std::string> users =
-      MakeUserNames(spec.users, spec.user_overlap_percent, plan.writer_names, user_random);
-  plan.text_pool = MakeTextPool(std::max<size_t>(size_t{256} << 10, 2 * size_t(spec.text_bytes)),
+      MakeUserNames(shape.users, shape.user_overlap_percent, plan.writer_names, user_random);
+  plan.text_pool = MakeTextPool(std::max<size_t>(size_t{256} << 10, 2 * size_t(shape.text_bytes)),
                                 text_random);
-  plan.last_run_order = PackedOrder(spec.last_run);
-  plan.span_seconds = int64_t{spec.span_days} * 86400;
+  plan.last_run_order = PackedOrder(shape.last_run);
+  plan.span_seconds = int64_t{shape.span_days} * 86400;
   plan.first_arrival =
-      ToBoardSeconds(spec.last_run) - plan.span_seconds * spec.older_percent / 100;
+      ToBoardSeconds(shape.last_run) - plan.span_seconds * shape.older_percent / 100;
 
-  const int jobs = std::max(1, std::min(spec.areas, spec.jobs > 0
-                                                        ? spec.jobs
+  const int jobs = std::max(1, std::min(shape.areas, shape.jobs > 0
+                                                        ? shape.jobs
                                                         : static_cast<int>(std::max(
                                                               1u, std::thread::hardware_concurrency()))));
   std::atomic<int> next_area{0};
   std::mutex mutex;
-  std::vector<std::vector<char>> newer_writers(jobs, std::vector<char>(spec.writers, 0));
+  std::vector<std::vector<char>> newer_writers(jobs, std::vector<char>(shape.writers, 0));
   std::vector<std::thread> threads;
   for (int j = 0; j < jobs; ++j) {
     threads.emplace_back([&, j] {
-      for (int area; (area = next_area.fetch_add(1)) < spec.areas;) {
+      for (int area; (area = next_area.fetch_add(1)) < shape.areas;) {
         const AreaOutcome outcome = WriteArea(plan, area, newer_writers[j]);
         std::lock_guard<std::mutex> lock(mutex);
         if (!outcome.error.empty()) {
           if (result.error.empty()) result.error = outcome.error;
-          next_area = spec.areas;
+          next_area = shape.areas;
         }
         result.totals.newer += outcome.newer;
         result.totals.data_bytes += outcome.data_bytes;
@@ -256,7 +256,7 @@ BoardResult WriteBoard(const BoardSpec& spec, const std::string& folder_arg) {
 
   result.totals.messages = total;
   std::set<std::string> tallied;
-  for (int k = 0; k < spec.writers; ++k) {
+  for (int k = 0; k < shape.writers; ++k) {
     for (int j = 0; j < jobs; ++j) {
       if (newer_writers[j][k]) {
         tallied.insert(TalliedName(plan.writer_names[k]));
@@ -267,12 +267,12 @@ BoardResult WriteBoard(const BoardSpec& spec, const std::string& folder_arg) {
   result.totals.newer_writers = static_cast<int64_t>(tallied.size());
 
   std::vector<std::string> areas;
-  for (int a = 0; a < spec.areas; ++a) areas.push_back(AreaPath(plan.folder, a));
+  for (int a = 0; a < shape.areas; ++a) areas.push_back(AreaPath(plan.folder, a));
   const std::string f = plan.folder + "/";
   if (!WriteUserFile(f + "user.bbs", users) ||
-      !WriteConfiguration(f + "vuno.cfg", plan.folder, spec) ||
+      !WriteConfiguration(f + "vuno.cfg", plan.folder, shape) ||
       !WriteAreaList(f + "liste.lst", areas) || !WriteBulletinFrame(plan.folder) ||
-      !WriteDescription(f + "board.txt", spec, result.totals)) {
+      !WriteDescription(f + "board.txt", shape, result.totals)) {
     result.error = "cannot write the small files in " + plan.folder;
   }
   return result;

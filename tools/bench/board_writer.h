@@ -1,13 +1,13 @@
 // Writes a whole benchmark board into a folder: the Squish areas under areas/,
 // liste.lst naming them, user.bbs, vuno.cfg with the last-run date, the two
-// bulletin frame files, and board.txt with the spec and the counts a correct
+// bulletin frame files, and board.txt with the shape and the counts a correct
 // scan must find.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "tools/bench/board_spec.h"
+#include "tools/bench/board_shape.h"
 
 namespace vuno::bench {
 
@@ -23,11 +23,11 @@ struct BoardResult {
   BoardTotals totals;
 };
 
-// The spec's values checked against what a board can hold; empty when fine.
-std::string CheckSpec(const BoardSpec& spec);
+// The shape's values checked against what a board can hold; empty when fine.
+std::string CheckShape(const BoardShape& shape);
 
 // `folder` is created when missing; files of an earlier board there are
 // replaced. Paths written into liste.lst and vuno.cfg are absolute.
-[[nodiscard]] BoardResult WriteBoard(const BoardSpec& spec, const std::string& folder);
+[[nodiscard]] BoardResult WriteBoard(const BoardShape& shape, const std::string& folder);
 
 }  // namespace vuno::bench

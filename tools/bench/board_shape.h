@@ -1,6 +1,6 @@
 // What a benchmark board holds: its size, its writers and users, and the dates
 // its messages arrived on. One value describes the whole board, so a board is
-// reproduced exactly from the same spec.
+// reproduced exactly from the same shape.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,7 @@ struct BoardMoment {
   int second = 0;
 };
 
-struct BoardSpec {
+struct BoardShape {
   int areas = 10;
   int messages = 1000;        // per area
   int writers = 200;          // distinct writer names over the whole board
@@ -34,8 +34,8 @@ struct BoardSpec {
   int jobs = 0;               // threads writing areas; 0 = one per core
 };
 
-// The spec's own line for a board folder's description file, so a script can
+// The shape's own line for a board folder's description file, so a script can
 // see whether a board on disk was made from the same values.
-std::string DescribeSpec(const BoardSpec& spec);
+std::string DescribeShape(const BoardShape& shape);
 
 }  // namespace vuno::bench
