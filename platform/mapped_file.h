@@ -1,8 +1,9 @@
 // Data files read through a memory map, for the scan: the walk needs a few hundred
 // bytes of every frame, so mapping spares it the copy of every message text that
-// large reads would make. The map is a sliding window, so resident memory does not
-// grow with the file. A file cut short by another program while it is mapped reads
-// as zeros past its new end and is no longer intact, never a crash.
+// large reads would make. The whole file is mapped, so frames cost the same wherever
+// they lie; the pages touched are the kernel's page cache, which it reclaims as it
+// needs, not memory of the process. A file cut short by another program while it is
+// mapped reads as zeros past its new end and is no longer intact, never a crash.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,8 @@ class MappedFile : public ByteSource {
  private:
   MappedFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
   bool MapWindow(uint64_t offset, size_t n);
+  bool MapRange(uint64_t start, uint64_t length);
+  void Unmap();
   bool Holds(uint64_t offset, size_t n);
 
   int fd_;

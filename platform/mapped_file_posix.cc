@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 #include "platform/input_file.h"
@@ -69,31 +70,41 @@ std::unique_ptr<ByteSource> MappedFile::Open(const std::string& path, bool* not_
 }
 
 MappedFile::~MappedFile() {
-  if (window_ != nullptr) {
-    window_begin = 0;
-    window_end = 0;
-    ::munmap(window_, window_length_);
-  }
+  Unmap();
   ::close(fd_);
 }
 
-bool MappedFile::MapWindow(uint64_t offset, size_t n) {
-  if (window_ != nullptr) {
-    window_begin = 0;
-    window_end = 0;
-    ::munmap(window_, window_length_);
-  }
+void MappedFile::Unmap() {
+  if (window_ == nullptr) return;
+  window_begin = 0;
+  window_end = 0;
+  ::munmap(window_, window_length_);
   window_ = nullptr;
-  const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
-  window_start_ = offset - offset % page;
-  window_length_ = static_cast<size_t>(
-      std::min<uint64_t>(std::max<uint64_t>(kWindowBytes, offset - window_start_ + n), size_ - window_start_));
-  void* map = ::mmap(nullptr, window_length_, PROT_READ, MAP_PRIVATE, fd_, static_cast<off_t>(window_start_));
+}
+
+bool MappedFile::MapRange(uint64_t start, uint64_t length) {
+  if (length > std::numeric_limits<size_t>::max()) return false;
+  void* map = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_PRIVATE, fd_,
+                     static_cast<off_t>(start));
   if (map == MAP_FAILED) return false;
   window_ = static_cast<unsigned char*>(map);
+  window_start_ = start;
+  window_length_ = static_cast<size_t>(length);
   window_begin = reinterpret_cast<uintptr_t>(window_);
   window_end = reinterpret_cast<uintptr_t>(window_) + window_length_;
   return true;
+}
+
+bool MappedFile::MapWindow(uint64_t offset, size_t n) {
+  Unmap();
+  // The whole file at once, so that a chain jumping back and forth through an aged
+  // base costs no more than one running forward: only the pages touched become
+  // resident, and they are the kernel's page cache. Where the address space is too
+  // short for that, a window around the bytes asked for.
+  if (MapRange(0, size_)) return true;
+  const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+  const uint64_t start = offset - offset % page;
+  return MapRange(start, std::min<uint64_t>(std::max<uint64_t>(kWindowBytes, offset - start + n), size_ - start));
 }
 
 bool MappedFile::Holds(uint64_t offset, size_t n) {

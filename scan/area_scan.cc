@@ -1,5 +1,9 @@
 #include "scan/area_scan.h"
 
+#include <array>
+#include <deque>
+#include <utility>
+
 #include "scan/area_line.h"
 #include "scan/squish_walk.h"
 
@@ -8,17 +12,54 @@ namespace vuno::scan {
 namespace {
 
 // Unix tossers name their bases in lower case; the upper-case name comes first.
+std::array<std::string, 2> DataFileNames(const std::string& base) { return {base + ".SQD", base + ".sqd"}; }
+
 std::unique_ptr<ByteSource> OpenDataFile(const DataFileOpener& open, const std::string& base,
                                          std::string& opened_path) {
-  opened_path = base + ".SQD";
+  const std::array<std::string, 2> names = DataFileNames(base);
+  opened_path = names[0];
   bool not_found = false;
   std::unique_ptr<ByteSource> file = open(opened_path, &not_found);
   if (file || !not_found) return file;
-  const std::string lower = base + ".sqd";
-  file = open(lower, &not_found);
-  if (file) opened_path = lower;
+  file = open(names[1], &not_found);
+  if (file) opened_path = names[1];
   return file;
 }
+
+// The pieces of the area list in order, read as far ahead as the read-ahead wants
+// to know the coming data files.
+class AreaQueue {
+ public:
+  AreaQueue(TextReader& list, ReadAheadHints* hints) : list_(list), hints_(hints) {}
+
+  bool Next(std::string& piece) {
+    const size_t wanted = hints_ == nullptr ? 0 : hints_->areas_wanted();
+    while (!list_ended_ && coming_.size() <= wanted) {
+      std::string read;
+      if (!list_.ReadPiece(read)) {
+        list_ended_ = true;
+        break;
+      }
+      if (hints_ != nullptr) {
+        const std::array<std::string, 2> names = DataFileNames(AreaBasePath(read));
+        hints_->Coming(announced_, {names.begin(), names.end()});
+      }
+      ++announced_;
+      coming_.push_back(std::move(read));
+    }
+    if (coming_.empty()) return false;
+    piece = std::move(coming_.front());
+    coming_.pop_front();
+    return true;
+  }
+
+ private:
+  TextReader& list_;
+  ReadAheadHints* hints_;
+  std::deque<std::string> coming_;
+  uint64_t announced_ = 0;
+  bool list_ended_ = false;
+};
 
 }  // namespace
 
@@ -27,7 +68,9 @@ ScanOutcome ScanAreas(const ScanInput& input, ScanReporter& reporter, WriterList
   const int64_t start = input.clock->Seconds();
   std::string piece;
   ScanOutcome outcome = ScanOutcome::kCompleted;
-  while (input.area_list->ReadPiece(piece)) {
+  AreaQueue areas(*input.area_list, input.read_ahead);
+  while (areas.Next(piece)) {
+    if (input.read_ahead != nullptr) input.read_ahead->Walking(counters.areas_seen);
     ++counters.areas_seen;
     std::string path;
     std::unique_ptr<ByteSource> file = OpenDataFile(input.open_data_file, AreaBasePath(piece), path);

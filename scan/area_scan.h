@@ -10,6 +10,7 @@
 #include "common/byte_source.h"
 #include "common/local_time.h"
 #include "common/packed_stamp.h"
+#include "common/read_ahead_hints.h"
 #include "common/text_reader.h"
 #include "scan/day_tally.h"
 #include "scan/writer_list.h"
@@ -45,10 +46,13 @@ struct ScanInput {
   bool stop_on_error;
   DataFileOpener open_data_file;
   Clock* clock;  // for the duration
+  ReadAheadHints* read_ahead = nullptr;  // told of the coming areas; may be null
 };
 
 // Scans every area; stops at the first area that cannot be opened when
-// `stop_on_error` is set.
+// `stop_on_error` is set. The area list is read ahead of the walk only as far as
+// the read-ahead wants to hear of; the areas are opened, walked and reported one
+// after the other in list order all the same.
 [[nodiscard]] ScanOutcome ScanAreas(const ScanInput& input, ScanReporter& reporter,
                                     WriterList& writers, DayTally& days, ScanCounters& counters);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "testing/squish_builder.h"
@@ -64,7 +65,25 @@ struct ScanRun {
   uint64_t writers;
 };
 
-ScanRun RunScan(Board& board, std::string list, bool stop_on_error, int64_t clock_step = 0) {
+// Writes what it is told into the reporter's events, so that the test sees when.
+class RecordingHints : public ReadAheadHints {
+ public:
+  RecordingHints(size_t wanted, std::string& events) : wanted_(wanted), events_(events) {}
+  size_t areas_wanted() const override { return wanted_; }
+  void Coming(uint64_t index, std::vector<std::string> paths) override {
+    events_ += "coming " + std::to_string(index);
+    for (const std::string& path : paths) events_ += " " + path;
+    events_ += ";";
+  }
+  void Walking(uint64_t index) override { events_ += "walking " + std::to_string(index) + ";"; }
+
+ private:
+  size_t wanted_;
+  std::string& events_;
+};
+
+ScanRun RunScan(Board& board, std::string list, bool stop_on_error, int64_t clock_step = 0,
+                int hints_wanted = -1) {
   MemoryByteSource list_bytes(std::vector<unsigned char>(list.begin(), list.end()));
   TextReader reader(list_bytes);
   StepClock clock;
@@ -73,8 +92,9 @@ ScanRun RunScan(Board& board, std::string list, bool stop_on_error, int64_t cloc
   WriterList writers;
   DayTally days(70);
   ScanRun run;
-  run.outcome = ScanAreas({&reader, 0, stop_on_error, board.Opener(), &clock}, reporter, writers, days,
-                          run.counters);
+  RecordingHints hints(static_cast<size_t>(std::max(hints_wanted, 0)), reporter.events);
+  run.outcome = ScanAreas({&reader, 0, stop_on_error, board.Opener(), &clock, hints_wanted < 0 ? nullptr : &hints},
+                          reporter, writers, days, run.counters);
   run.events = reporter.events;
   run.writers = writers.entries().empty() ? 0 : writers.entries()[0].msgCount;
   return run;
@@ -115,6 +135,31 @@ TEST(AreaScan, StopOnErrorEndsAtTheFirstFailedArea) {
   EXPECT_EQ(run.outcome, ScanOutcome::kStoppedOnError);
   EXPECT_EQ(run.events, "open aa.SQD;count 1;failed bb.SQD;");
   EXPECT_EQ(run.counters.area_errors, 1u);
+}
+
+TEST(AreaScan, ReadAheadHearsOfTheComingAreasAndChangesNothing) {
+  Board board;
+  board.files["aa.SQD"] = BaseWith(1);
+  board.files["cc.sqd"] = BaseWith(2);
+  const std::string list = "aa\nbb\n cc\ndd\n";
+  const ScanRun plain = RunScan(board, list, false);
+  const ScanRun hinted = RunScan(board, list, false, 0, 2);
+  EXPECT_EQ(hinted.events,
+            "coming 0 aa.SQD aa.sqd;coming 1 bb.SQD bb.sqd;coming 2 cc.SQD cc.sqd;"
+            "walking 0;open aa.SQD;count 1;"
+            "coming 3 dd.SQD dd.sqd;walking 1;failed bb.SQD;"
+            "walking 2;open cc.sqd;count 2;"
+            "walking 3;failed dd.SQD;");
+  EXPECT_EQ(hinted.counters.areas_seen, plain.counters.areas_seen);
+  EXPECT_EQ(hinted.counters.message_total, plain.counters.message_total);
+  EXPECT_EQ(hinted.counters.area_errors, plain.counters.area_errors);
+  EXPECT_EQ(hinted.writers, plain.writers);
+
+  const ScanRun stopped = RunScan(board, list, true, 0, 0);
+  EXPECT_EQ(stopped.outcome, ScanOutcome::kStoppedOnError);
+  EXPECT_EQ(stopped.events,
+            "coming 0 aa.SQD aa.sqd;walking 0;open aa.SQD;count 1;"
+            "coming 1 bb.SQD bb.sqd;walking 1;failed bb.SQD;");
 }
 
 TEST(AreaScan, DurationInWholeSeconds) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_set>
 #include <vector>
 
 #include "common/le_bytes.h"
@@ -30,11 +29,18 @@ class BlockReader {
         views_(source.has_views()),
         block_(views_ ? 0 : std::max({source.PreferredReadSize(), kFirstFrameOffset + 4, kFrameBytesUsed})) {}
 
-  // Chains usually run forward in even steps: the frame a few steps on is asked for
-  // early, so the walk does not wait for memory at every link.
+  // The next frame is asked for while this one is counted. Chains usually run
+  // forward in even steps of one frame: then the frame a few steps on is asked for
+  // too, so the walk does not wait for memory at every link.
   void Ahead(uint32_t frame, uint32_t next) {
     constexpr uint64_t kStepsAhead = 4;
-    if (views_ && next > frame) source_.Prefetch(next + (uint64_t{next} - frame) * kStepsAhead, kFrameBytesUsed);
+    constexpr uint32_t kLongestStep = 1 << 20;
+    if (!views_ || next == 0) return;
+    if (next > frame && next - frame <= kLongestStep) {
+      source_.Prefetch(next + (uint64_t{next} - frame) * kStepsAhead, kFrameBytesUsed);
+    } else {
+      source_.Prefetch(next, kFrameBytesUsed);
+    }
   }
 
   // The `n` bytes at `offset`, or null when the file does not hold them all. Valid
@@ -55,26 +61,60 @@ class BlockReader {
   size_t length_ = 0;
 };
 
-// Frames already visited. Chains normally run forward, so offsets above every one
-// seen so far need no lookup; only links backwards consult the sets.
+// Frame offsets in open addressing, at most half full: 8 to 16 bytes a frame, one
+// probe or two into one block of memory, wherever the frames lie. No frame is
+// looked up at offset 0 (a link of 0 ends the chain), so 0 marks a free slot.
+class FrameSet {
+ public:
+  // False when `offset` was already in the set.
+  bool Insert(uint32_t offset) {
+    if (2 * (used_ + 1) > slots_.size()) Grow();
+    uint32_t* slot = Find(offset);
+    if (*slot == offset) return false;
+    *slot = offset;
+    ++used_;
+    return true;
+  }
+
+ private:
+  uint32_t* Find(uint32_t offset) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = static_cast<uint32_t>(offset * 0x9E3779B1u) >> shift_;; i = (i + 1) & mask) {
+      if (slots_[i] == offset || slots_[i] == 0) return &slots_[i];
+    }
+  }
+  void Grow() {
+    shift_ = slots_.empty() ? 32 - kFirstBits : shift_ - 1;
+    std::vector<uint32_t> old(size_t{1} << (32 - shift_));
+    old.swap(slots_);
+    for (const uint32_t offset : old) {
+      if (offset != 0) *Find(offset) = offset;
+    }
+  }
+
+  static constexpr unsigned kFirstBits = 10;
+  std::vector<uint32_t> slots_;
+  unsigned shift_ = 32;
+  size_t used_ = 0;
+};
+
+// Frames already visited. Chains of bases kept by one writer run forward, so an
+// offset above every one seen so far is new without a lookup and costs 4 bytes;
+// the frames of chains that jump about (aged bases) go into the set.
 class VisitedFrames {
  public:
-  bool Contains(uint32_t offset) const {
-    if (forward_.empty() || offset > forward_.back()) return false;
-    return std::binary_search(forward_.begin(), forward_.end(), offset) ||
-           backward_.count(offset) != 0;
-  }
-  void Add(uint32_t offset) {
+  // False when `offset` was visited before.
+  bool Visit(uint32_t offset) {
     if (forward_.empty() || offset > forward_.back()) {
       forward_.push_back(offset);
-    } else {
-      backward_.insert(offset);
+      return true;
     }
+    return !std::binary_search(forward_.begin(), forward_.end(), offset) && backward_.Insert(offset);
   }
 
  private:
   std::vector<uint32_t> forward_;  // ascending
-  std::unordered_set<uint32_t> backward_;
+  FrameSet backward_;
 };
 
 bool Printable(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
@@ -123,7 +163,7 @@ WalkResult WalkSquishData(ByteSource& data, PackedStamp last_run, WriterList& wr
   VisitedFrames visited;
   while (frame_offset != 0) {
     const uint32_t offset = static_cast<uint32_t>(frame_offset);
-    if (frame_offset < 0 || visited.Contains(offset)) {
+    if (frame_offset < 0 || !visited.Visit(offset)) {
       result.damaged = true;
       break;
     }
@@ -137,7 +177,6 @@ WalkResult WalkSquishData(ByteSource& data, PackedStamp last_run, WriterList& wr
     }
     const uint32_t arrived = LoadLe32(stamp);
     reader.Ahead(offset, static_cast<uint32_t>(next));
-    visited.Add(offset);
     frame_offset = next;
     if (StampFromMessageDate(stamp) > last_run && !TallyMessage(reader, offset, arrived, writers, days)) {
       result.damaged = true;

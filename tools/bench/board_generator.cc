@@ -25,6 +25,7 @@ constexpr const char* kUsage =
     "  --span-days N      arrival dates of each area span this many days (1825)\n"
     "  --older P          percent of each area that arrived before the last run (20)\n"
     "  --zipf S           writer k writes about 1/k^S of the messages (1)\n"
+    "  --shuffle-chain    chains visit the frames in a shuffled order, as in aged bases\n"
     "  --jobs N           writing threads, 0 = one per core (0)\n";
 
 bool ParseInt(std::string_view text, int& out) {
@@ -52,6 +53,10 @@ int main(int argc, char** argv) {
     if (flag == "--help" || flag == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
+    }
+    if (flag == "--shuffle-chain") {
+      shape.shuffled_chain = true;
+      continue;
     }
     if (i + 1 >= argc) {
       std::fprintf(stderr, "vuno-bench-board: %s needs a value\n%s", argv[i], kUsage);

@@ -37,12 +37,14 @@ TEST(BoardGenerator, AreasAreSoundAndCountsMatchTheirBytes) {
   struct Case {
     const char* name;
     int areas, messages, writers, text_bytes;
+    bool shuffled = false;
   };
   const Case cases[] = {
       {"awkward names among many writers", 3, 60, 50, 300},
       {"few writers", 2, 25, 3, 120},
       {"empty text", 2, 10, 5, 0},
       {"empty areas", 2, 0, 1, 100},
+      {"shuffled chains", 3, 80, 20, 200, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -54,6 +56,7 @@ TEST(BoardGenerator, AreasAreSoundAndCountsMatchTheirBytes) {
     shape.text_bytes = c.text_bytes;
     shape.users = 12;
     shape.seed = 7;
+    shape.shuffled_chain = c.shuffled;
     const BoardResult result = WriteBoard(shape, dir.path());
     ASSERT_EQ(result.error, "");
 
@@ -69,6 +72,12 @@ TEST(BoardGenerator, AreasAreSoundAndCountsMatchTheirBytes) {
       ASSERT_TRUE(files.has_value());
       const auto read = vuno::testing::ReadSquish(files->sqd, files->sqi);
       ASSERT_EQ(read.messages.size(), static_cast<size_t>(c.messages));
+      EXPECT_EQ(read.walk_error, "");
+      int backward_links = 0;
+      for (size_t i = 1; i < read.messages.size(); ++i) {
+        backward_links += read.messages[i].offset < read.messages[i - 1].offset;
+      }
+      EXPECT_EQ(backward_links > 0, c.shuffled && c.messages > 1);
       uint32_t previous = 0;
       for (const auto& m : read.messages) {
         const uint32_t arrived = Order(m.message.date_arrived);

@@ -31,6 +31,7 @@ struct BoardShape {
   int span_days = 5 * 365;    // arrival dates of an area run over this many days
   int older_percent = 20;     // share of every area that arrived before the last run
   double zipf_exponent = 1.0; // writer k (from 1) writes about 1 / k^s of the messages
+  bool shuffled_chain = false;  // chains visit the frames in a shuffled order, as in aged bases
   int jobs = 0;               // threads writing areas; 0 = one per core
 };
 

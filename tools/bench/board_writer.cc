@@ -82,11 +82,23 @@ struct AreaOutcome {
   int64_t data_bytes = 0;
 };
 
+// Place in the chain of each message as it lies in the file: a shuffle drawn from
+// its own stream, so that the other draws stay those of an unshuffled board.
+std::vector<uint32_t> ShuffledChain(const BoardShape& shape, int area) {
+  std::vector<uint32_t> rank(static_cast<size_t>(shape.messages));
+  for (size_t i = 0; i < rank.size(); ++i) rank[i] = static_cast<uint32_t>(i);
+  BenchRandom random(shape.seed, 2000000 + static_cast<uint64_t>(area));
+  for (size_t i = rank.size(); i > 1; --i) std::swap(rank[i - 1], rank[random.Below(i)]);
+  return rank;
+}
+
 AreaOutcome WriteArea(const BoardPlan& plan, int area, std::vector<char>& writer_is_newer) {
   const BoardShape& shape = *plan.shape;
   BenchRandom random(shape.seed, 1000 + static_cast<uint64_t>(area));
   AreaOutcome outcome;
-  SquishBaseWriter base(AreaPath(plan.folder, area), shape.messages);
+  std::vector<uint32_t> chain_rank;
+  if (shape.shuffled_chain) chain_rank = ShuffledChain(shape, area);
+  SquishBaseWriter base(AreaPath(plan.folder, area), shape.messages, chain_rank);
   if (!base.ok()) return {base.error()};
 
   const int writers = static_cast<int>(plan.writer_names.size());
@@ -102,7 +114,8 @@ AreaOutcome WriteArea(const BoardPlan& plan, int area, std::vector<char>& writer
     const std::string& from = plan.writer_names[writer];
 
     // Arrivals ascend along the chain, as a tosser appends them.
-    const double place = (i + random.Unit()) / shape.messages;
+    const int rank = chain_rank.empty() ? i : static_cast<int>(chain_rank[static_cast<size_t>(i)]);
+    const double place = (rank + random.Unit()) / shape.messages;
     // Even seconds: the stored form keeps two-second steps, and the date text
     // then says the same as the stamp.
     const BoardSeconds arrival =

@@ -20,7 +20,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_set>
 #include <vector>
 
 #include "tools/bench/limit_tally.h"
@@ -93,26 +92,54 @@ std::vector<std::string> ReadAreaList(const std::string& path) {
 }
 
 // Chains run forward in bases kept by a library, so a link forward cannot
-// close a loop; only after a link backward is the set of visited frames asked.
+// close a loop; only after a link backward are the visited frames asked, in
+// a flat open-addressing table (aged bases link their frames in any order).
 class LoopGuard {
  public:
   bool Revisits(uint32_t from, uint32_t next) {
-    if (next > from && seen_.empty()) {
+    if (next > from && used_ == 0) {
       visited_.push_back(next);
       return false;
     }
-    if (seen_.empty()) seen_.insert(visited_.begin(), visited_.end());
-    return !seen_.insert(next).second;
+    if (used_ == 0) {
+      for (const uint32_t f : visited_) Insert(f);
+    }
+    return !Insert(next);
   }
   void Start(uint32_t first) {
     visited_.clear();
-    seen_.clear();
     visited_.push_back(first);
+    table_.clear();
+    used_ = 0;
+    bits_ = 0;
   }
 
  private:
+  bool Insert(uint32_t f) {
+    if (2 * (used_ + 1) > table_.size()) {
+      std::vector<uint32_t> old(size_t{1} << (bits_ = bits_ == 0 ? 12 : bits_ + 1));
+      old.swap(table_);
+      for (const uint32_t g : old) {
+        if (g != 0) *Slot(g) = g;
+      }
+    }
+    uint32_t* slot = Slot(f);
+    if (*slot == f) return false;
+    *slot = f;
+    ++used_;
+    return true;
+  }
+  uint32_t* Slot(uint32_t f) {
+    const size_t mask = table_.size() - 1;
+    size_t i = static_cast<uint32_t>(f * 0x9E3779B1u) >> (32 - bits_);
+    while (table_[i] != 0 && table_[i] != f) i = (i + 1) & mask;
+    return &table_[i];
+  }
+
   std::vector<uint32_t> visited_;
-  std::unordered_set<uint32_t> seen_;
+  std::vector<uint32_t> table_;  // 0 = free; no frame lies at offset 0
+  size_t used_ = 0;
+  unsigned bits_ = 0;
 };
 
 struct AreaCounts {
@@ -142,6 +169,7 @@ void WalkChain(const unsigned char* header, uint64_t file_size, uint32_t last_ru
       return;
     }
     const uint32_t next = Le32(p + kFrameNext);
+    if (next != 0 && frames_ahead > 0 && uint64_t{next} + kFrameNeeded <= file_size) hint(next);
     if (next > frame && frames_ahead > 0) {
       const uint64_t ahead = next + (uint64_t{next} - frame) * frames_ahead;
       if (ahead + kFrameNeeded <= file_size) hint(ahead);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "common/le_bytes.h"
 
@@ -88,9 +89,14 @@ uint32_t SquishNameHash(std::string_view name) {
   return h & 0x7FFFFFFFu;
 }
 
-SquishBaseWriter::SquishBaseWriter(const std::string& base_path, int64_t message_count)
+SquishBaseWriter::SquishBaseWriter(const std::string& base_path, int64_t message_count,
+                                   std::vector<uint32_t> chain_rank)
     : data_path_(base_path + ".SQD"), index_path_(base_path + ".SQI"),
-      message_count_(message_count) {
+      message_count_(message_count), chain_rank_(std::move(chain_rank)) {
+  if (!chain_rank_.empty() && static_cast<int64_t>(chain_rank_.size()) != message_count) {
+    error_ = "chain order of " + data_path_ + " does not fit the message count";
+    return;
+  }
   data_fd_ = open(data_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (data_fd_ < 0) {
     Fail("cannot create " + data_path_);
@@ -104,6 +110,10 @@ SquishBaseWriter::SquishBaseWriter(const std::string& base_path, int64_t message
   buffer_.reserve(kFlushAt + (size_t{1} << 20));
   buffer_.assign(kBaseHeaderSize, 0);  // the header is written last, when all is known
   index_.reserve(static_cast<size_t>(message_count) * kIndexRecordSize);
+  if (!chain_rank_.empty()) {
+    index_.resize(static_cast<size_t>(message_count) * kIndexRecordSize);
+    frame_at_rank_.resize(static_cast<size_t>(message_count));
+  }
 }
 
 SquishBaseWriter::~SquishBaseWriter() {
@@ -122,6 +132,18 @@ void SquishBaseWriter::FlushData() {
   buffer_.clear();
 }
 
+void SquishBaseWriter::LinkShuffledChain() {
+  for (size_t rank = 0; ok() && rank < frame_at_rank_.size(); ++rank) {
+    unsigned char links[8];
+    StoreLe32(links, rank + 1 < frame_at_rank_.size() ? frame_at_rank_[rank + 1] : 0);
+    StoreLe32(links + 4, rank > 0 ? frame_at_rank_[rank - 1] : 0);
+    if (!WriteAll(data_fd_, links, sizeof links, static_cast<off_t>(frame_at_rank_[rank] + kFrameNext), true)) {
+      Fail("cannot write " + data_path_);
+    }
+  }
+  last_frame_ = frame_at_rank_.back();
+}
+
 void SquishBaseWriter::Add(const BaseMessage& message) {
   if (!ok()) return;
   if (added_ >= message_count_) {
@@ -135,15 +157,20 @@ void SquishBaseWriter::Add(const BaseMessage& message) {
     return;
   }
   const uint32_t frame = end_frame_;
+  const bool shuffled = !chain_rank_.empty();
+  // Messages are numbered in chain order, whatever their place in the file.
+  const uint32_t rank = shuffled ? chain_rank_[static_cast<size_t>(added_)] : static_cast<uint32_t>(added_);
   ++added_;
-  const uint32_t umsgid = static_cast<uint32_t>(added_);
+  const uint32_t umsgid = rank + 1;
 
   const size_t start = buffer_.size();
   buffer_.resize(start + kFrameHeaderSize + kMessageHeaderSize, 0);
   unsigned char* f = buffer_.data() + start;
   StoreLe32(f, kFrameId);
-  StoreLe32(f + kFrameNext, added_ == message_count_ ? 0 : static_cast<uint32_t>(frame_end));
-  StoreLe32(f + kFramePrev, last_frame_);
+  if (!shuffled) {  // shuffled links are known only once every frame has its place
+    StoreLe32(f + kFrameNext, added_ == message_count_ ? 0 : static_cast<uint32_t>(frame_end));
+    StoreLe32(f + kFramePrev, last_frame_);
+  }
   StoreLe32(f + kFrameLength, static_cast<uint32_t>(msg_length));
   StoreLe32(f + kFrameMsgLength, static_cast<uint32_t>(msg_length));
   StoreLe32(f + kFrameClen, static_cast<uint32_t>(message.control.size()));
@@ -165,9 +192,13 @@ void SquishBaseWriter::Add(const BaseMessage& message) {
   StoreLe32(record, frame);
   StoreLe32(record + 4, umsgid);
   StoreLe32(record + 8, SquishNameHash(message.to) | ((attr & kAttrRead) ? 0x80000000u : 0));
-  index_.insert(index_.end(), record, record + kIndexRecordSize);
-
-  last_frame_ = frame;
+  if (shuffled) {
+    std::copy(record, record + kIndexRecordSize, index_.begin() + size_t{rank} * kIndexRecordSize);
+    frame_at_rank_[rank] = frame;
+  } else {
+    index_.insert(index_.end(), record, record + kIndexRecordSize);
+    last_frame_ = frame;
+  }
   end_frame_ = static_cast<uint32_t>(frame_end);
   if (buffer_.size() >= kFlushAt) FlushData();
 }
@@ -177,6 +208,7 @@ bool SquishBaseWriter::Finish() {
     error_ = "fewer messages than announced for " + data_path_;
   }
   FlushData();
+  if (!frame_at_rank_.empty()) LinkShuffledChain();
   if (!ok()) return false;
 
   unsigned char header[kBaseHeaderSize] = {};
@@ -189,7 +221,8 @@ bool SquishBaseWriter::Finish() {
   const size_t slash = name.rfind('/');
   PutField(header + kBaseName, kBaseNameSize - 1,
            slash == std::string_view::npos ? name : name.substr(slash + 1));
-  StoreLe32(header + kBaseBeginFrame, count > 0 ? kBaseHeaderSize : 0);
+  const uint32_t first = frame_at_rank_.empty() ? kBaseHeaderSize : frame_at_rank_.front();
+  StoreLe32(header + kBaseBeginFrame, count > 0 ? first : 0);
   StoreLe32(header + kBaseLastFrame, last_frame_);
   StoreLe32(header + kBaseEndFrame, end_frame_);
   StoreLe16(header + kBaseSzSqhdr, kFrameHeaderSize);

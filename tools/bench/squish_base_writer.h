@@ -1,7 +1,9 @@
 // Writes one Squish area (.SQD data file and .SQI index) from scratch, as the
 // message-base library would have left it after appending every message at the
 // end of the file: one contiguous message chain, no free frames, an index record
-// per message. Output goes through large buffered writes.
+// per message. Output goes through large buffered writes. On request the chain
+// visits the frames in another order than they lie in the file, as in a base aged
+// by years of trimming and free-frame reuse.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +33,12 @@ uint32_t SquishNameHash(std::string_view name);
 class SquishBaseWriter {
  public:
   // Creates (or empties) `base_path` + ".SQD" and + ".SQI", for exactly
-  // `message_count` messages. Check ok() before adding.
-  SquishBaseWriter(const std::string& base_path, int64_t message_count);
+  // `message_count` messages. Check ok() before adding. With `chain_rank` (one
+  // entry per message, a permutation of 0 .. message_count - 1) the k-th message
+  // added lies k-th in the file but stands at place chain_rank[k] of the chain;
+  // without it the two orders are the same.
+  SquishBaseWriter(const std::string& base_path, int64_t message_count,
+                   std::vector<uint32_t> chain_rank = {});
   ~SquishBaseWriter();
   SquishBaseWriter(const SquishBaseWriter&) = delete;
   SquishBaseWriter& operator=(const SquishBaseWriter&) = delete;
@@ -50,6 +56,7 @@ class SquishBaseWriter {
  private:
   void Fail(const std::string& what);
   void FlushData();
+  void LinkShuffledChain();
 
   std::string data_path_;
   std::string index_path_;
@@ -61,6 +68,8 @@ class SquishBaseWriter {
   uint32_t last_frame_ = 0;
   std::vector<unsigned char> buffer_;
   std::vector<unsigned char> index_;
+  std::vector<uint32_t> chain_rank_;
+  std::vector<uint32_t> frame_at_rank_;  // shuffled chains only
   std::string error_;
 };
 
