@@ -6,6 +6,7 @@
 #include "common/format.h"
 #include "common/text_reader.h"
 #include "platform/console.h"
+#include "platform/data_read_ahead.h"
 #include "platform/mapped_file.h"
 #include "platform/process_exit.h"
 #include "platform/worker.h"
@@ -118,12 +119,14 @@ void Scan(RunState& state) {
   state.last_run = PackLastRun(s.LastDay, s.LastMon, s.LastYea, s.LastHou, s.LastMin, s.LastSec);
   TextReader list(*state.area_list);
   ScanReporterForRun reporter(state);
+  platform::DataReadAhead read_ahead;
   const scan::ScanInput input{
       .area_list = &list,
       .last_run = state.last_run,
       .stop_on_error = s.StopOnError,
       .open_data_file = platform::MappedFile::Open,
       .clock = &state.clock,
+      .read_ahead = &read_ahead,
   };
   if (scan::ScanAreas(input, reporter, state.writers, *state.days, state.counters) ==
       scan::ScanOutcome::kStoppedOnError) {

@@ -1,14 +1,45 @@
-// vuno-bench-peak-memory: runs a command and reports its peak resident memory,
-// for systems without /usr/bin/time. Usage: vuno-bench-peak-memory OUT CMD [ARGS...]
-// writes "<max resident KiB> <exit status>" to OUT and exits with the command's
-// status.
+// vuno-bench-peak-memory: runs a command and reports its peak memory.
+// Usage: vuno-bench-peak-memory OUT CMD [ARGS...] writes
+//   "<max resident KiB> <exit status> <peak anonymous KiB> <peak page tables KiB>"
+// to OUT and exits with the command's status. Resident memory counts the pages of
+// mapped files, which are the kernel's page cache; the anonymous pages and the page
+// tables are what the process itself holds. Those two are sampled from
+// /proc/PID/status every millisecond (0 where the system has no such file).
 
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Sample {
+  long anon_kib = 0;
+  long page_tables_kib = 0;
+};
+
+Sample Look(pid_t pid) {
+  Sample s;
+  const std::string path = "/proc/" + std::to_string(pid) + "/status";
+  FILE* in = std::fopen(path.c_str(), "r");
+  if (in == nullptr) return s;
+  char line[256];
+  while (std::fgets(line, sizeof line, in) != nullptr) {
+    long value = 0;
+    if (std::sscanf(line, "RssAnon: %ld", &value) == 1) s.anon_kib = value;
+    if (std::sscanf(line, "VmPTE: %ld", &value) == 1) s.page_tables_kib = value;
+  }
+  std::fclose(in);
+  return s;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -27,15 +58,24 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   rusage usage{};
-  while (wait4(child, &status, 0, &usage) < 0) {
-    if (errno != EINTR) {
+  Sample peak;
+  for (;;) {
+    const pid_t done = wait4(child, &status, WNOHANG, &usage);
+    if (done == child) break;
+    if (done < 0 && errno != EINTR) {
       std::perror("wait4");
       return 2;
     }
+    const Sample now = Look(child);
+    peak.anon_kib = std::max(peak.anon_kib, now.anon_kib);
+    peak.page_tables_kib = std::max(peak.page_tables_kib, now.page_tables_kib);
+    const timespec pause{0, 1000000};
+    nanosleep(&pause, nullptr);
   }
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   if (FILE* out = std::fopen(argv[1], "w")) {
-    std::fprintf(out, "%ld %d\n", usage.ru_maxrss, code);  // KiB on Linux
+    std::fprintf(out, "%ld %d %ld %ld\n", usage.ru_maxrss, code, peak.anon_kib,  // KiB on Linux
+                 peak.page_tables_kib);
     std::fclose(out);
   }
   return code;

@@ -1,0 +1,90 @@
+// Read-ahead of the scan's data files. The data file of the area being walked and
+// those of the next areas of the list are asked of the storage early
+// (posix_fadvise WILLNEED, piece by piece), so that it works on several files while
+// the walk runs instead of waiting for one page fault after the other. What has been
+// asked for and not yet walked stays within a bound, so that a board larger than
+// memory neither thrashes nor pushes other programs' files out of the cache; files
+// already in the cache are passed over.
+//
+// The threaded programs link data_read_ahead_threaded_posix.cc: a helper thread gives
+// the advice and the walk never waits for it. The single-tasking programs link
+// data_read_ahead_sequential.cc: the advice is given between areas.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/read_ahead_hints.h"
+
+namespace vuno::platform {
+
+class DataReadAhead final : public ReadAheadHints {
+ public:
+  DataReadAhead();
+  ~DataReadAhead() override;  // ends the advice; a helper thread is joined
+  DataReadAhead(const DataReadAhead&) = delete;
+  DataReadAhead& operator=(const DataReadAhead&) = delete;
+
+  size_t areas_wanted() const override;
+  void Coming(uint64_t index, std::vector<std::string> paths) override;
+  void Walking(uint64_t index) override;
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+// The plan both variants follow: which piece of which file to ask for next. Opens
+// the files itself, so it never shares a descriptor with the scan. One thread at a
+// time.
+class ReadAheadPlan {
+ public:
+  static constexpr uint64_t kPieceBytes = uint64_t{2} << 20;
+  static constexpr size_t kAreasAhead = 32;  // past the one being walked
+
+  // `bound`: the most bytes asked for ahead of the walk, the area being walked
+  // included.
+  explicit ReadAheadPlan(uint64_t bound) : bound_(bound) {}
+  ~ReadAheadPlan();
+  ReadAheadPlan(const ReadAheadPlan&) = delete;
+  ReadAheadPlan& operator=(const ReadAheadPlan&) = delete;
+
+  void Coming(uint64_t index, std::vector<std::string> paths);
+  // Areas before `index` are done: what was asked for them no longer counts.
+  void Walking(uint64_t index);
+  // Asks for the next piece that is not yet in the cache, if the bound allows one.
+  // False when there is nothing more to ask for until the walk moves on.
+  bool AdviseNext();
+
+  uint64_t bytes_ahead() const { return bytes_ahead_; }
+  uint64_t bytes_advised() const { return bytes_advised_; }
+
+  // The bound for this machine: a small share of its memory, at most 256 MiB.
+  static uint64_t DefaultBound();
+
+ private:
+  struct Area {
+    uint64_t index = 0;
+    std::vector<std::string> paths;
+    int fd = -1;  // opened when its turn comes
+    unsigned char* map = nullptr;  // never touched
+    bool opened = false;
+    uint64_t size = 0;
+    uint64_t next_offset = 0;  // of the next piece to look at
+    uint64_t advised = 0;
+  };
+  void Open(Area& area);
+  static void Close(Area& area);
+
+  uint64_t bound_;
+  std::deque<Area> areas_;  // from the one being walked on, in list order
+  uint64_t walking_ = 0;
+  uint64_t bytes_ahead_ = 0;
+  uint64_t bytes_advised_ = 0;
+};
+
+}  // namespace vuno::platform
