@@ -39,8 +39,9 @@ class DataReadAhead final : public ReadAheadHints {
 };
 
 // The plan both variants follow: which piece of which file to ask for next. Opens
-// the files itself, so it never shares a descriptor with the scan. One thread at a
-// time.
+// the files itself, so it never shares a descriptor with the scan. The plan is not
+// locked; the threaded variant holds its own lock around every call but Advise,
+// which only reads a piece's file and may run on several threads at once.
 class ReadAheadPlan {
  public:
   static constexpr uint64_t kPieceBytes = uint64_t{2} << 20;
@@ -56,29 +57,46 @@ class ReadAheadPlan {
   void Coming(uint64_t index, std::vector<std::string> paths);
   // Areas before `index` are done: what was asked for them no longer counts.
   void Walking(uint64_t index);
-  // Asks for the next piece that is not yet in the cache, if the bound allows one.
-  // False when there is nothing more to ask for until the walk moves on.
+
+  struct Area;
+  struct Piece {
+    Area* area = nullptr;
+    uint64_t offset = 0;
+    uint64_t length = 0;
+  };
+  // The next piece that is not yet in the cache, if the bound allows one; false when
+  // there is nothing more to ask for until the walk moves on.
+  bool NextPiece(Piece& piece);
+  // Has the piece read into the cache.
+  static void Advise(const Piece& piece);
+  void Done(const Piece& piece);
+
+  // NextPiece, Advise and Done in one; false when there was no piece.
   bool AdviseNext();
 
+  // Bytes of the pieces looked at ahead of the walk, and of those asked of the storage.
   uint64_t bytes_ahead() const { return bytes_ahead_; }
   uint64_t bytes_advised() const { return bytes_advised_; }
 
   // The bound for this machine: a small share of its memory, at most 256 MiB.
   static uint64_t DefaultBound();
 
- private:
   struct Area {
     uint64_t index = 0;
     std::vector<std::string> paths;
     int fd = -1;  // opened when its turn comes
-    unsigned char* map = nullptr;  // never touched
+    unsigned char* map = nullptr;  // touched only to read pieces into the cache
     bool opened = false;
     uint64_t size = 0;
     uint64_t next_offset = 0;  // of the next piece to look at
-    uint64_t advised = 0;
+    uint64_t ahead = 0;        // bytes of the pieces looked at, cached or not
+    int in_flight = 0;  // pieces being read: the file stays open
   };
-  void Open(Area& area);
+
+ private:
+  static void Open(Area& area);
   static void Close(Area& area);
+  void Release();
 
   uint64_t bound_;
   std::deque<Area> areas_;  // from the one being walked on, in list order

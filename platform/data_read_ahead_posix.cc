@@ -16,8 +16,8 @@ namespace {
 constexpr uint64_t kLeastBound = uint64_t{16} << 20;
 constexpr uint64_t kMostBound = uint64_t{256} << 20;
 
-// Whether the page of `map` at `offset` is in the cache. The map is never touched,
-// so the question reads nothing from the storage.
+// Whether the page of `map` at `offset` is in the cache; the question reads nothing
+// from the storage.
 bool PageCached(const unsigned char* map, uint64_t offset) {
   if (map == nullptr) return false;
   static const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
@@ -57,9 +57,13 @@ void ReadAheadPlan::Coming(uint64_t index, std::vector<std::string> paths) {
 
 void ReadAheadPlan::Walking(uint64_t index) {
   walking_ = std::max(walking_, index);
-  while (!areas_.empty() && areas_.front().index < walking_) {
+  Release();
+}
+
+void ReadAheadPlan::Release() {
+  while (!areas_.empty() && areas_.front().index < walking_ && areas_.front().in_flight == 0) {
     Area& done = areas_.front();
-    bytes_ahead_ -= done.advised;
+    bytes_ahead_ -= done.ahead;
     Close(done);
     areas_.pop_front();
   }
@@ -85,38 +89,72 @@ void ReadAheadPlan::Open(Area& area) {
     }
     area.fd = fd;
     area.size = static_cast<uint64_t>(st.st_size);
-    // Only to ask which pages are cached (mincore).
     void* map = area.size == 0 ? MAP_FAILED
                                : ::mmap(nullptr, area.size, PROT_READ, MAP_SHARED, fd, 0);
-    if (map != MAP_FAILED) area.map = static_cast<unsigned char*>(map);
+    if (map != MAP_FAILED) {
+      area.map = static_cast<unsigned char*>(map);
+      // Pieces read through the map then come in large folios where the system
+      // keeps file pages so: far less work for the kernel per byte, now and for
+      // every later walk of the file.
+      ::madvise(map, area.size, MADV_HUGEPAGE);
+    }
     return;
   }
 }
 
-bool ReadAheadPlan::AdviseNext() {
+bool ReadAheadPlan::NextPiece(Piece& piece) {
   for (Area& area : areas_) {
+    if (area.index < walking_) continue;  // done, a piece of it still being read
     if (!area.opened) Open(area);
     while (area.fd >= 0 && area.next_offset < area.size) {
       const uint64_t offset = area.next_offset;
       const uint64_t length = std::min(kPieceBytes, area.size - offset);
+      // Cached pieces count too: the kernel reads a little past what it is asked
+      // for, and a warm board needs no advice far ahead anyway.
+      if (bytes_ahead_ + length > bound_) return false;
+      area.next_offset += length;
+      area.ahead += length;
+      bytes_ahead_ += length;
       // A piece cached at both ends is taken for cached: the common case of a warm
       // cache then costs two small questions per piece.
-      if (PageCached(area.map, offset) && PageCached(area.map, offset + length - 1)) {
-        area.next_offset += length;
-        continue;
-      }
-      if (bytes_ahead_ + length > bound_) return false;
-      // The kernel reads one advice of a few MiB at most, hence the pieces.
-      ::posix_fadvise(area.fd, static_cast<off_t>(offset), static_cast<off_t>(length), POSIX_FADV_WILLNEED);
-      area.next_offset += length;
-      area.advised += length;
-      bytes_ahead_ += length;
+      if (PageCached(area.map, offset) && PageCached(area.map, offset + length - 1)) continue;
+      ++area.in_flight;
       bytes_advised_ += length;
+      piece = {&area, offset, length};
       return true;
     }
-    Close(area);
   }
   return false;
+}
+
+void ReadAheadPlan::Advise(const Piece& piece) {
+  const Area& area = *piece.area;
+  // Read through the map, and let go of the map's hold on the pages at once: they
+  // stay in the cache for the walk, which maps the file itself. A file cut short
+  // meanwhile only makes the read fail, no signal.
+  if (area.map != nullptr) {
+    unsigned char* at = area.map + piece.offset;
+    if (::madvise(at, piece.length, MADV_POPULATE_READ) == 0 || errno != EINVAL) {
+      ::madvise(at, piece.length, MADV_DONTNEED);
+      return;
+    }
+  }
+  // Without populating (older kernels): advice, which the kernel reads in small pages.
+  ::posix_fadvise(area.fd, static_cast<off_t>(piece.offset), static_cast<off_t>(piece.length),
+                  POSIX_FADV_WILLNEED);
+}
+
+void ReadAheadPlan::Done(const Piece& piece) {
+  --piece.area->in_flight;
+  Release();
+}
+
+bool ReadAheadPlan::AdviseNext() {
+  Piece piece;
+  if (!NextPiece(piece)) return false;
+  Advise(piece);
+  Done(piece);
+  return true;
 }
 
 }  // namespace vuno::platform

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/temp_dir.h"
@@ -17,6 +18,31 @@ namespace {
 
 constexpr uint64_t kMiB = uint64_t{1} << 20;
 
+// How many of the file's pages are in the page cache, and how many it has; -1 when
+// that cannot be found out.
+std::pair<int64_t, int64_t> PagesCached(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size == 0) {
+    if (fd >= 0) ::close(fd);
+    return {-1, -1};
+  }
+  const size_t size = static_cast<size_t>(st.st_size);
+  void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+  ::close(fd);
+  if (map == MAP_FAILED) return {-1, -1};
+  std::vector<unsigned char> pages((size + 4095) / 4096);
+  int64_t cached = ::mincore(map, size, pages.data()) == 0 ? 0 : -1;
+  for (const unsigned char page : pages) cached += cached >= 0 && (page & 1) != 0;
+  ::munmap(map, size);
+  return {cached, static_cast<int64_t>(pages.size())};
+}
+
+bool Cached(const testing::TempDir& dir, const std::string& name) {
+  const auto [cached, pages] = PagesCached(dir.Path(name));
+  return cached >= 0 && cached == pages;
+}
+
 // Writes the file and pushes it out of the page cache; false where the system keeps
 // it (a file system in memory).
 bool WriteUncached(const testing::TempDir& dir, const std::string& name, uint64_t size) {
@@ -25,16 +51,8 @@ bool WriteUncached(const testing::TempDir& dir, const std::string& name, uint64_
   if (fd < 0) return false;
   ::fdatasync(fd);
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-  void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
-  bool out = map != MAP_FAILED;
-  if (out) {
-    std::vector<unsigned char> pages((size + 4095) / 4096);
-    out = ::mincore(map, size, pages.data()) == 0;
-    for (const unsigned char page : pages) out = out && (page & 1) == 0;
-    ::munmap(map, size);
-  }
   ::close(fd);
-  return out;
+  return PagesCached(dir.Path(name)).first == 0;
 }
 
 TEST(ReadAheadPlan, AsksNoFurtherAheadThanTheBoundAndMovesOnWithTheWalk) {
@@ -49,21 +67,22 @@ TEST(ReadAheadPlan, AsksNoFurtherAheadThanTheBoundAndMovesOnWithTheWalk) {
   plan.Coming(3, {dir.Path("c.SQD")});
   const struct {
     uint64_t walking;
-    uint64_t advised_after;  // in total, once the plan has nothing more to ask for
+    uint64_t ahead;  // once the plan has nothing more to ask for
   } steps[] = {
       {0, 3 * kMiB},  // a whole; b's first piece would pass the bound
-      {1, 6 * kMiB},  // b whole; c waits
-      {2, 9 * kMiB},  // nothing opens for the missing area, so c is next
-      {3, 9 * kMiB},
-      {4, 9 * kMiB},
+      {1, 3 * kMiB},  // b whole; c waits
+      {2, 3 * kMiB},  // nothing opens for the missing area, so c is next
+      {3, 3 * kMiB},
+      {4, 0},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.walking);
     plan.Walking(step.walking);
     while (plan.AdviseNext()) EXPECT_LE(plan.bytes_ahead(), 4 * kMiB);
-    EXPECT_EQ(plan.bytes_advised(), step.advised_after);
+    EXPECT_EQ(plan.bytes_ahead(), step.ahead);
   }
-  EXPECT_EQ(plan.bytes_ahead(), 0u);
+  EXPECT_GT(plan.bytes_advised(), 0u);
+  for (const char* name : {"a.SQD", "b.sqd", "c.SQD"}) EXPECT_TRUE(Cached(dir, name)) << name;
 }
 
 TEST(ReadAheadPlan, PassesOverFilesAlreadyCachedAndWhatIsNoPlainFile) {

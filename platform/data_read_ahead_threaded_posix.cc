@@ -1,7 +1,8 @@
-// Threaded programs: a helper thread follows the plan while the walk runs. The walk
-// only hands it what it hears, under a lock held for a moment; the helper alone
-// touches the plan and its files. Without a thread the advice is given between
-// areas, as in the single-tasking programs.
+// Threaded programs: helper threads follow the plan while the walk runs, several at
+// once, because filling the cache costs the kernel work per page on the thread that
+// asks. The walk only tells the plan what it hears, under a lock held for a moment.
+// Without threads the advice is given between areas, as in the single-tasking
+// programs.
 #include <pthread.h>
 
 #include <condition_variable>
@@ -12,34 +13,32 @@
 
 namespace vuno::platform {
 
+namespace {
+
+constexpr int kHelpers = 4;
+
+}  // namespace
+
 struct DataReadAhead::State {
   std::mutex mutex;
   std::condition_variable wake;
-  std::vector<std::pair<uint64_t, std::vector<std::string>>> coming;  // not yet in the plan
-  uint64_t walking = 0;
-  bool news = false;
   bool stop = false;
-
-  ReadAheadPlan plan{ReadAheadPlan::DefaultBound()};
-  pthread_t thread{};
-  bool running = false;
+  ReadAheadPlan plan{ReadAheadPlan::DefaultBound()};  // under `mutex` but for Advise
+  pthread_t threads[kHelpers]{};
+  int running = 0;
 
   void Run() {
-    bool more = false;  // the plan had more to ask for at its last step
-    for (;;) {
-      std::vector<std::pair<uint64_t, std::vector<std::string>>> heard;
-      uint64_t walking_now;
-      {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (!more) wake.wait(lock, [this] { return stop || news; });
-        if (stop) return;
-        heard.swap(coming);
-        walking_now = walking;
-        news = false;
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!stop) {
+      ReadAheadPlan::Piece piece;
+      if (!plan.NextPiece(piece)) {
+        wake.wait(lock);
+        continue;
       }
-      for (auto& [index, paths] : heard) plan.Coming(index, std::move(paths));
-      plan.Walking(walking_now);
-      more = plan.AdviseNext();
+      lock.unlock();
+      ReadAheadPlan::Advise(piece);
+      lock.lock();
+      plan.Done(piece);
     }
   }
 
@@ -50,36 +49,33 @@ struct DataReadAhead::State {
 };
 
 DataReadAhead::DataReadAhead() : state_(std::make_unique<State>()) {
-  state_->running = ::pthread_create(&state_->thread, nullptr, State::Start, state_.get()) == 0;
+  for (pthread_t& thread : state_->threads) {
+    if (::pthread_create(&thread, nullptr, State::Start, state_.get()) != 0) break;
+    ++state_->running;
+  }
 }
 
 DataReadAhead::~DataReadAhead() {
-  if (!state_->running) return;
   {
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->stop = true;
   }
-  state_->wake.notify_one();
-  ::pthread_join(state_->thread, nullptr);
+  state_->wake.notify_all();
+  for (int i = 0; i < state_->running; ++i) ::pthread_join(state_->threads[i], nullptr);
 }
 
 size_t DataReadAhead::areas_wanted() const { return ReadAheadPlan::kAreasAhead; }
 
 void DataReadAhead::Coming(uint64_t index, std::vector<std::string> paths) {
-  if (!state_->running) {
-    state_->plan.Coming(index, std::move(paths));
-    return;
-  }
   {
     std::lock_guard<std::mutex> lock(state_->mutex);
-    state_->coming.emplace_back(index, std::move(paths));
-    state_->news = true;
+    state_->plan.Coming(index, std::move(paths));
   }
-  state_->wake.notify_one();
+  state_->wake.notify_all();
 }
 
 void DataReadAhead::Walking(uint64_t index) {
-  if (!state_->running) {
+  if (state_->running == 0) {
     state_->plan.Walking(index);
     while (state_->plan.AdviseNext()) {
     }
@@ -87,10 +83,9 @@ void DataReadAhead::Walking(uint64_t index) {
   }
   {
     std::lock_guard<std::mutex> lock(state_->mutex);
-    state_->walking = index;
-    state_->news = true;
+    state_->plan.Walking(index);
   }
-  state_->wake.notify_one();
+  state_->wake.notify_all();
 }
 
 }  // namespace vuno::platform
