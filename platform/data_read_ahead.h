@@ -87,6 +87,7 @@ class ReadAheadPlan {
     int fd = -1;  // opened when its turn comes
     unsigned char* map = nullptr;  // touched only to read pieces into the cache
     bool opened = false;
+    bool mapped = false;
     uint64_t size = 0;
     uint64_t next_offset = 0;  // of the next piece to look at
     uint64_t ahead = 0;        // bytes of the pieces looked at, cached or not
@@ -95,6 +96,7 @@ class ReadAheadPlan {
 
  private:
   static void Open(Area& area);
+  static void Map(Area& area);
   static void Close(Area& area);
   void Release();
 

@@ -35,6 +35,9 @@ struct DataReadAhead::State {
         wake.wait(lock);
         continue;
       }
+      // One helper is woken at a time; the one that found work wakes the next, so
+      // a warm board, which needs none, wakes one helper per area only.
+      wake.notify_one();
       lock.unlock();
       ReadAheadPlan::Advise(piece);
       lock.lock();
@@ -71,7 +74,7 @@ void DataReadAhead::Coming(uint64_t index, std::vector<std::string> paths) {
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->plan.Coming(index, std::move(paths));
   }
-  state_->wake.notify_all();
+  state_->wake.notify_one();
 }
 
 void DataReadAhead::Walking(uint64_t index) {
@@ -85,7 +88,7 @@ void DataReadAhead::Walking(uint64_t index) {
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->plan.Walking(index);
   }
-  state_->wake.notify_all();
+  state_->wake.notify_one();
 }
 
 }  // namespace vuno::platform

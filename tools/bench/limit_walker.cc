@@ -35,6 +35,7 @@ constexpr uint32_t kFrameNext = 4;
 constexpr uint32_t kFrameFrom = 32;
 constexpr uint32_t kFrameArrived = 196;
 constexpr uint32_t kFrameNeeded = 200;  // bytes of a frame read for a message
+constexpr uint32_t kLongestStep = 1 << 20;  // of a chain running forward frame by frame
 
 enum class Mode { kMmap, kPopulate, kPread };
 
@@ -169,10 +170,13 @@ void WalkChain(const unsigned char* header, uint64_t file_size, uint32_t last_ru
       return;
     }
     const uint32_t next = Le32(p + kFrameNext);
-    if (next != 0 && frames_ahead > 0 && uint64_t{next} + kFrameNeeded <= file_size) hint(next);
-    if (next > frame && frames_ahead > 0) {
+    // A short step forward guesses the frame k steps on; any other link (aged
+    // bases) asks for the next frame while this one is counted.
+    if (next > frame && next - frame <= kLongestStep && frames_ahead > 0) {
       const uint64_t ahead = next + (uint64_t{next} - frame) * frames_ahead;
       if (ahead + kFrameNeeded <= file_size) hint(ahead);
+    } else if (next != 0 && frames_ahead > 0 && uint64_t{next} + kFrameNeeded <= file_size) {
+      hint(next);
     }
     const unsigned char* arrived = p + kFrameArrived;
     const uint32_t stamp = (Le32(arrived) >> 16) | (Le32(arrived) << 16);
