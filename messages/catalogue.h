@@ -88,6 +88,13 @@ struct Catalogue {
   std::string_view MsgPid;
   std::string_view MsgChrs;
   std::string_view MsgRealName;
+
+  // Writes that fail, and the command line's own texts.
+  std::string_view MsgWriteFailed;     // "%s": the file's name as the run names it
+  std::string_view MsgWriteFailedLog;  // time, then "%s"
+  std::string_view MsgUsage;           // "%s": the program's name
+  std::string_view MsgUsagePosting;    // the threaded programs' line about posting
+  std::string_view MsgUsageEnd;
 };
 
 // Texts shared by both languages and both builds.

@@ -26,6 +26,7 @@ void PostRanking(RunState& state) {
       platform::WriteStandardOutput(state.texts.MsgOutOfMemory);
       platform::EndProcess(ExitCode::kPostingOutOfMemory);
     case posting::PostingResult::Status::kMessageOpenFailed:
+    case posting::PostingResult::Status::kMessageWriteFailed:
       platform::WriteStandardOutput(state.texts.MsgCreateFailed);
       platform::EndProcess(ExitCode::kMessageCreateFailed);
   }

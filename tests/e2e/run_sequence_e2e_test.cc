@@ -210,15 +210,15 @@ TEST_P(RunSequence, SwitchesExaminedFromLastToFirst) {
   board.Write("mine.lst", "");
   board.Write("one.cfg", "LogFile one.log\nSetAuto\nLastDay 05\n");
   board.Write("two.cfg", "LogFile two.log\n");
-  // "-C" and "/c" are no switches; "-c" with the name in the next argument names "".
-  const testing::RunResult run =
-      board.Run(p, {"-cone.cfg", "-lmine.lst", "-ctwo.cfg", "-C", "/cx", "-c", "two.cfg", "-lmissing"});
+  // "-C" and "/c" are no switches; "-c" takes its name from the next argument, and a
+  // bare "-l" before another switch names "".
+  const testing::RunResult run = board.Run(
+      p, {"-cone.cfg", "-lmine.lst", "-ctwo.cfg", "-C", "/cx", "-c", "two.cfg", "-l", "-lmissing"});
   EXPECT_EQ(run.exit_code, 0);
   const std::string cannot = "\n" + CannotOpen(p);
-  EXPECT_EQ(run.err.substr(0, Banner(p).size() + 2 * cannot.size() + 60).find(cannot + "missing"),
-            Banner(p).size());
-  EXPECT_NE(run.err.find(cannot + Pick(p, "\nTrying to load VUNO.CFG", "\nVersuche zu laden: VUNO.CFG")),
-            std::string::npos);
+  const std::string try_list = Pick(p, "\nTrying to load LISTE.LST", "\nVersuche zu laden: LISTE.LST");
+  EXPECT_EQ(run.err.substr(0, Banner(p).size() + 2 * (cannot.size() + try_list.size()) + 7),
+            Banner(p) + cannot + "missing" + try_list + cannot + try_list);
   EXPECT_TRUE(board.Exists("one.log"));
   EXPECT_FALSE(board.Exists("two.log"));
   // A -c file is read only: SetAuto writes nothing back.
