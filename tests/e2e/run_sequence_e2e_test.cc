@@ -20,10 +20,6 @@ using testing::MaskClock;
 
 class RunSequence : public ::testing::TestWithParam<Program> {};
 
-std::string Pick(const Program& p, const char* english, const char* german) {
-  return p.german ? german : english;
-}
-
 // The start of every "cannot open for reading" text, without its leading line feed.
 std::string CannotOpen(const Program& p) {
   return Pick(p, "R-ERROR! Couldn't open ", "R-FEHLER! K\x94nnte Datei nicht bearbeiten : ");
