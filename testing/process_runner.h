@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -52,5 +53,9 @@ struct RunResult {
 // child that stops reading its stdin must not kill the test), and restored to the
 // default in the child.
 RunResult RunProgram(const RunRequest& request);
+
+// The path of the first executable file called `name` in the folders of PATH, or none
+// when PATH lacks it (or is unset), so that a test can say what it misses and skip.
+std::optional<std::string> FindOnPath(std::string_view name);
 
 }  // namespace vuno::testing
