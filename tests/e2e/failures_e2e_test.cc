@@ -339,6 +339,9 @@ TEST_P(Failures, ReadOnlyConfigurationIsReadAndTheLostWriteBackReported) {
     request.run_as_user = 65534;
   }
   const testing::RunResult run = board.RunWith(p, request);
+  if (!run.started && request.run_as_user && run.error.rfind("execve", 0) == 0) {
+    GTEST_SKIP() << "the program cannot be started as user 65534 from this folder: " << run.error;
+  }
   ASSERT_TRUE(run.started) << run.error;
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(board.Read("user.lst"), "  0002 => Anna\n");
