@@ -1,14 +1,14 @@
 // Read-ahead of the scan's data files. The data file of the area being walked and
-// those of the next areas of the list are asked of the storage early
-// (posix_fadvise WILLNEED, piece by piece), so that it works on several files while
-// the walk runs instead of waiting for one page fault after the other. What has been
-// asked for and not yet walked stays within a bound, so that a board larger than
-// memory neither thrashes nor pushes other programs' files out of the cache; files
-// already in the cache are passed over.
+// those of the next areas of the list are read into the page cache early, piece by
+// piece, so that the storage works on them while the walk runs instead of waiting
+// for one page fault after the other. What has been asked for and not yet walked
+// stays within a bound, so that a board larger than memory neither thrashes nor
+// pushes other programs' files out of the cache; pieces already in the cache are
+// passed over.
 //
-// The threaded programs link data_read_ahead_threaded_posix.cc: a helper thread gives
-// the advice and the walk never waits for it. The single-tasking programs link
-// data_read_ahead_sequential.cc: the advice is given between areas.
+// The threaded programs link data_read_ahead_threaded_posix.cc: helper threads read
+// the pieces and the walk never waits for them. The single-tasking programs link
+// data_read_ahead_sequential.cc: the pieces are read between areas.
 #pragma once
 
 #include <cstdint>

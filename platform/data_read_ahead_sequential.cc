@@ -1,5 +1,5 @@
-// Single-tasking programs: the advice for the coming areas is given between areas.
-// It only starts the storage; the walk does not wait for what it asked for.
+// Single-tasking programs: the pieces of the coming areas are read between areas,
+// up to the bound, so that most areas find their data file in the cache.
 #include "platform/data_read_ahead.h"
 
 namespace vuno::platform {
