@@ -87,7 +87,7 @@ class ReadAheadPlan {
     int fd = -1;  // opened when its turn comes
     unsigned char* map = nullptr;  // touched only to read pieces into the cache
     bool opened = false;
-    bool mapped = false;
+    bool huge = false;  // the map asks for large folios
     uint64_t size = 0;
     uint64_t next_offset = 0;  // of the next piece to look at
     uint64_t ahead = 0;        // bytes of the pieces looked at, cached or not

@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/mman.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,17 +16,15 @@ namespace {
 constexpr uint64_t kLeastBound = uint64_t{16} << 20;
 constexpr uint64_t kMostBound = uint64_t{256} << 20;
 
-// Whether the page at `offset` is in the cache: one byte read without waiting for
-// the storage. (Where it is not, the kernel may start reading a few pages there,
-// which the advice that follows would read anyway.)
-bool PageCached(int fd, uint64_t offset) {
-  unsigned char byte;
-  struct iovec io {&byte, 1};
-  ssize_t got;
-  do {
-    got = ::preadv2(fd, &io, 1, static_cast<off_t>(offset), RWF_NOWAIT);
-  } while (got < 0 && errno == EINTR);
-  return got == 1;
+// Whether the page of `map` at `offset` is in the cache. Asking reads nothing: a
+// probe by reading would leave small pages in the cache, in the way of the large
+// folios the pieces are read in.
+bool PageCached(const unsigned char* map, uint64_t offset) {
+  if (map == nullptr) return false;
+  static const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+  unsigned char in_core = 0;
+  void* at = const_cast<unsigned char*>(map + (offset - offset % page));
+  return ::mincore(at, 1, &in_core) == 0 && (in_core & 1) != 0;
 }
 
 }  // namespace
@@ -93,20 +90,16 @@ void ReadAheadPlan::Open(Area& area) {
     }
     area.fd = fd;
     area.size = static_cast<uint64_t>(st.st_size);
+    if (area.size > 0) Map(area);
     return;
   }
 }
 
-// Mapped only when a piece must be read, so that a warm board costs no mapping.
+// The map is touched only to read pieces through it; until then it only answers
+// which pages are cached.
 void ReadAheadPlan::Map(Area& area) {
-  area.mapped = true;
   void* map = ::mmap(nullptr, area.size, PROT_READ, MAP_SHARED, area.fd, 0);
-  if (map == MAP_FAILED) return;
-  area.map = static_cast<unsigned char*>(map);
-  // Pieces read through the map then come in large folios where the system keeps
-  // file pages so: far less work for the kernel per byte, now and for every later
-  // walk of the file.
-  ::madvise(map, area.size, MADV_HUGEPAGE);
+  if (map != MAP_FAILED) area.map = static_cast<unsigned char*>(map);
 }
 
 bool ReadAheadPlan::NextPiece(Piece& piece) {
@@ -124,8 +117,14 @@ bool ReadAheadPlan::NextPiece(Piece& piece) {
       bytes_ahead_ += length;
       // A piece cached at both ends is taken for cached: the common case of a warm
       // cache then costs two small questions per piece.
-      if (PageCached(area.fd, offset) && PageCached(area.fd, offset + length - 1)) continue;
-      if (!area.mapped) Map(area);
+      if (PageCached(area.map, offset) && PageCached(area.map, offset + length - 1)) continue;
+      if (!area.huge && area.map != nullptr) {
+        // Pieces read through the map then come in large folios where the system
+        // keeps file pages so: far less work for the kernel per byte, now and for
+        // every later walk of the file. Asked only once there is something to read.
+        ::madvise(area.map, area.size, MADV_HUGEPAGE);
+        area.huge = true;
+      }
       ++area.in_flight;
       bytes_advised_ += length;
       piece = {&area, offset, length};

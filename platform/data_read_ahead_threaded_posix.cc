@@ -1,8 +1,9 @@
-// Threaded programs: helper threads follow the plan while the walk runs, several at
+// Threaded programs: helper threads read the pieces while the walk runs, several at
 // once, because filling the cache costs the kernel work per page on the thread that
-// asks. The walk only tells the plan what it hears, under a lock held for a moment.
-// Without threads the advice is given between areas, as in the single-tasking
-// programs.
+// asks. The walk itself only looks, between areas, whether the next pieces are
+// cached, which is cheap; the helpers are woken only when one is not, and then go
+// on until the bound is reached. A warm board so never wakes them. Without threads
+// the pieces are read between areas, as in the single-tasking programs.
 #include <pthread.h>
 
 #include <condition_variable>
@@ -24,6 +25,8 @@ struct DataReadAhead::State {
   std::condition_variable wake;
   bool stop = false;
   ReadAheadPlan plan{ReadAheadPlan::DefaultBound()};  // under `mutex` but for Advise
+  std::vector<ReadAheadPlan::Piece> found;  // by the walk, not yet taken by a helper
+  bool reading = false;  // helpers go on until the plan has no piece
   pthread_t threads[kHelpers]{};
   int running = 0;
 
@@ -31,13 +34,14 @@ struct DataReadAhead::State {
     std::unique_lock<std::mutex> lock(mutex);
     while (!stop) {
       ReadAheadPlan::Piece piece;
-      if (!plan.NextPiece(piece)) {
+      if (!found.empty()) {
+        piece = found.back();
+        found.pop_back();
+      } else if (!reading || !plan.NextPiece(piece)) {
+        reading = false;
         wake.wait(lock);
         continue;
       }
-      // One helper is woken at a time; the one that found work wakes the next, so
-      // a warm board, which needs none, wakes one helper per area only.
-      wake.notify_one();
       lock.unlock();
       ReadAheadPlan::Advise(piece);
       lock.lock();
@@ -70,11 +74,8 @@ DataReadAhead::~DataReadAhead() {
 size_t DataReadAhead::areas_wanted() const { return ReadAheadPlan::kAreasAhead; }
 
 void DataReadAhead::Coming(uint64_t index, std::vector<std::string> paths) {
-  {
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    state_->plan.Coming(index, std::move(paths));
-  }
-  state_->wake.notify_one();
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->plan.Coming(index, std::move(paths));
 }
 
 void DataReadAhead::Walking(uint64_t index) {
@@ -87,8 +88,12 @@ void DataReadAhead::Walking(uint64_t index) {
   {
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->plan.Walking(index);
+    ReadAheadPlan::Piece piece;
+    if (!state_->plan.NextPiece(piece)) return;
+    state_->found.push_back(piece);
+    state_->reading = true;
   }
-  state_->wake.notify_one();
+  state_->wake.notify_all();
 }
 
 }  // namespace vuno::platform
