@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -100,17 +102,27 @@ TEST(ReadAheadPlan, PassesOverFilesAlreadyCachedAndWhatIsNoPlainFile) {
   EXPECT_EQ(plan.bytes_advised(), 0u);
 }
 
-// Both variants of the program-facing side: the advice never blocks the scan, and a
-// read-ahead ended early (the scan stopped) leaves nothing behind.
-TEST(DataReadAhead, TakesTheScansNewsAndEndsCleanly) {
+// The program-facing side (the variant linked here: helper threads): a file that is
+// not cached is read into the cache while the caller goes on, and a read-ahead ended
+// early (the scan stopped) leaves nothing behind.
+TEST(DataReadAhead, ReadsTheComingFilesAndEndsCleanly) {
   testing::TempDir dir;
-  dir.WriteFile("a.SQD", std::string(kMiB, 'x'));
+  const bool uncached = WriteUncached(dir, "a.SQD", 3 * kMiB);
+  dir.WriteFile("b.SQD", std::string(kMiB, 'x'));
   {
     DataReadAhead read_ahead;
     EXPECT_GT(read_ahead.areas_wanted(), 0u);
     read_ahead.Coming(0, {dir.Path("a.SQD")});
     read_ahead.Coming(1, {dir.Path("b.SQD")});
+    read_ahead.Coming(2, {dir.Path("missing.SQD")});
     read_ahead.Walking(0);
+    if (uncached) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!Cached(dir, "a.SQD") && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      EXPECT_TRUE(Cached(dir, "a.SQD"));
+    }
     read_ahead.Walking(1);
   }
   DataReadAhead unused;
