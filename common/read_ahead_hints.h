@@ -17,7 +17,8 @@ class ReadAheadHints {
   // Area `index` of the list (counted from 0) will be read from the first of `paths`
   // that opens. Areas are announced in list order.
   virtual void Coming(uint64_t index, std::vector<std::string> paths) = 0;
-  // The scan begins walking area `index`; every area before it is done.
+  // The scan begins walking area `index`, whose data file it has opened; every area
+  // before it is done.
   virtual void Walking(uint64_t index) = 0;
 };
 

@@ -70,7 +70,6 @@ ScanOutcome ScanAreas(const ScanInput& input, ScanReporter& reporter, WriterList
   ScanOutcome outcome = ScanOutcome::kCompleted;
   AreaQueue areas(*input.area_list, input.read_ahead);
   while (areas.Next(piece)) {
-    if (input.read_ahead != nullptr) input.read_ahead->Walking(counters.areas_seen);
     ++counters.areas_seen;
     std::string path;
     std::unique_ptr<ByteSource> file = OpenDataFile(input.open_data_file, AreaBasePath(piece), path);
@@ -84,6 +83,9 @@ ScanOutcome ScanAreas(const ScanInput& input, ScanReporter& reporter, WriterList
       continue;
     }
     reporter.AreaOpened(path);
+    // After the opening, whose time is the one written back: reading ahead between
+    // areas must not move it.
+    if (input.read_ahead != nullptr) input.read_ahead->Walking(counters.areas_seen - 1);
     const WalkResult walk = WalkSquishData(*file, input.last_run, writers, days);
     counters.message_total += walk.count;
     reporter.AreaCounted(walk.count);

@@ -146,10 +146,10 @@ TEST(AreaScan, ReadAheadHearsOfTheComingAreasAndChangesNothing) {
   const ScanRun hinted = RunScan(board, list, false, 0, 2);
   EXPECT_EQ(hinted.events,
             "coming 0 aa.SQD aa.sqd;coming 1 bb.SQD bb.sqd;coming 2 cc.SQD cc.sqd;"
-            "walking 0;open aa.SQD;count 1;"
-            "coming 3 dd.SQD dd.sqd;walking 1;failed bb.SQD;"
-            "walking 2;open cc.sqd;count 2;"
-            "walking 3;failed dd.SQD;");
+            "open aa.SQD;walking 0;count 1;"
+            "coming 3 dd.SQD dd.sqd;failed bb.SQD;"
+            "open cc.sqd;walking 2;count 2;"
+            "failed dd.SQD;");
   EXPECT_EQ(hinted.counters.areas_seen, plain.counters.areas_seen);
   EXPECT_EQ(hinted.counters.message_total, plain.counters.message_total);
   EXPECT_EQ(hinted.counters.area_errors, plain.counters.area_errors);
@@ -158,8 +158,8 @@ TEST(AreaScan, ReadAheadHearsOfTheComingAreasAndChangesNothing) {
   const ScanRun stopped = RunScan(board, list, true, 0, 0);
   EXPECT_EQ(stopped.outcome, ScanOutcome::kStoppedOnError);
   EXPECT_EQ(stopped.events,
-            "coming 0 aa.SQD aa.sqd;walking 0;open aa.SQD;count 1;"
-            "coming 1 bb.SQD bb.sqd;walking 1;failed bb.SQD;");
+            "coming 0 aa.SQD aa.sqd;open aa.SQD;walking 0;count 1;"
+            "coming 1 bb.SQD bb.sqd;failed bb.SQD;");
 }
 
 TEST(AreaScan, DurationInWholeSeconds) {
