@@ -67,6 +67,8 @@ class ReadAheadPlan {
   // The next piece that is not yet in the cache, if the bound allows one; false when
   // there is nothing more to ask for until the walk moves on.
   bool NextPiece(Piece& piece);
+  // Makes the piece's file ready to be read through a map, once per file.
+  static void Map(const Piece& piece);
   // Has the piece read into the cache.
   static void Advise(const Piece& piece);
   void Done(const Piece& piece);
@@ -87,7 +89,7 @@ class ReadAheadPlan {
     int fd = -1;  // opened when its turn comes
     unsigned char* map = nullptr;  // touched only to read pieces into the cache
     bool opened = false;
-    bool huge = false;  // the map asks for large folios
+    bool mapped = false;
     uint64_t size = 0;
     uint64_t next_offset = 0;  // of the next piece to look at
     uint64_t ahead = 0;        // bytes of the pieces looked at, cached or not
@@ -96,7 +98,6 @@ class ReadAheadPlan {
 
  private:
   static void Open(Area& area);
-  static void Map(Area& area);
   static void Close(Area& area);
   void Release();
 

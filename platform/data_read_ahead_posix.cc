@@ -1,10 +1,13 @@
 // The plan of the read-ahead, shared by both variants.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 
 #include "platform/data_read_ahead.h"
@@ -16,15 +19,38 @@ namespace {
 constexpr uint64_t kLeastBound = uint64_t{16} << 20;
 constexpr uint64_t kMostBound = uint64_t{256} << 20;
 
-// Whether the page of `map` at `offset` is in the cache. Asking reads nothing: a
-// probe by reading would leave small pages in the cache, in the way of the large
-// folios the pieces are read in.
-bool PageCached(const unsigned char* map, uint64_t offset) {
-  if (map == nullptr) return false;
+// The kernel's count of the cached pages of a range (cachestat, Linux 6.5 and
+// later, the same number on every architecture but alpha). Asking reads nothing and
+// needs no map: a probe by reading would leave small pages in the cache, in the way
+// of the large folios the pieces are read in.
+constexpr long kCachestat = 451;
+struct CachestatRange {
+  uint64_t offset;
+  uint64_t length;
+};
+struct Cachestat {
+  uint64_t cached, dirty, writeback, evicted, recently_evicted;
+};
+
+// Whether the page at `offset` is in the cache. Older kernels are asked by reading
+// one byte without waiting for the storage.
+bool PageCached(int fd, uint64_t offset) {
   static const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
-  unsigned char in_core = 0;
-  void* at = const_cast<unsigned char*>(map + (offset - offset % page));
-  return ::mincore(at, 1, &in_core) == 0 && (in_core & 1) != 0;
+  static std::atomic<bool> without_cachestat{false};
+  if (!without_cachestat.load(std::memory_order_relaxed)) {
+    CachestatRange range{offset - offset % page, page};
+    Cachestat stat{};
+    if (::syscall(kCachestat, fd, &range, &stat, 0) == 0) return stat.cached == 1;
+    if (errno != ENOSYS) return false;
+    without_cachestat.store(true, std::memory_order_relaxed);
+  }
+  unsigned char byte;
+  struct iovec io {&byte, 1};
+  ssize_t got;
+  do {
+    got = ::preadv2(fd, &io, 1, static_cast<off_t>(offset), RWF_NOWAIT);
+  } while (got < 0 && errno == EINTR);
+  return got == 1;
 }
 
 }  // namespace
@@ -90,16 +116,23 @@ void ReadAheadPlan::Open(Area& area) {
     }
     area.fd = fd;
     area.size = static_cast<uint64_t>(st.st_size);
-    if (area.size > 0) Map(area);
     return;
   }
 }
 
-// The map is touched only to read pieces through it; until then it only answers
-// which pages are cached.
-void ReadAheadPlan::Map(Area& area) {
+// Mapped only once a piece of the file is to be read, so that a warm board costs no
+// map at all.
+void ReadAheadPlan::Map(const Piece& piece) {
+  Area& area = *piece.area;
+  if (area.mapped) return;
+  area.mapped = true;
   void* map = ::mmap(nullptr, area.size, PROT_READ, MAP_SHARED, area.fd, 0);
-  if (map != MAP_FAILED) area.map = static_cast<unsigned char*>(map);
+  if (map == MAP_FAILED) return;
+  area.map = static_cast<unsigned char*>(map);
+  // Pieces read through the map then come in large folios where the system keeps
+  // file pages so: far less work for the kernel per byte, now and for every later
+  // walk of the file.
+  ::madvise(map, area.size, MADV_HUGEPAGE);
 }
 
 bool ReadAheadPlan::NextPiece(Piece& piece) {
@@ -117,14 +150,7 @@ bool ReadAheadPlan::NextPiece(Piece& piece) {
       bytes_ahead_ += length;
       // A piece cached at both ends is taken for cached: the common case of a warm
       // cache then costs two small questions per piece.
-      if (PageCached(area.map, offset) && PageCached(area.map, offset + length - 1)) continue;
-      if (!area.huge && area.map != nullptr) {
-        // Pieces read through the map then come in large folios where the system
-        // keeps file pages so: far less work for the kernel per byte, now and for
-        // every later walk of the file. Asked only once there is something to read.
-        ::madvise(area.map, area.size, MADV_HUGEPAGE);
-        area.huge = true;
-      }
+      if (PageCached(area.fd, offset) && PageCached(area.fd, offset + length - 1)) continue;
       ++area.in_flight;
       bytes_advised_ += length;
       piece = {&area, offset, length};
@@ -159,6 +185,7 @@ void ReadAheadPlan::Done(const Piece& piece) {
 bool ReadAheadPlan::AdviseNext() {
   Piece piece;
   if (!NextPiece(piece)) return false;
+  Map(piece);
   Advise(piece);
   Done(piece);
   return true;

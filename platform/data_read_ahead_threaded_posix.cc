@@ -42,6 +42,7 @@ struct DataReadAhead::State {
         wake.wait(lock);
         continue;
       }
+      ReadAheadPlan::Map(piece);  // here, not on the walk's thread
       lock.unlock();
       ReadAheadPlan::Advise(piece);
       lock.lock();
