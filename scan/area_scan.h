@@ -12,6 +12,7 @@
 #include "common/packed_stamp.h"
 #include "common/text_reader.h"
 #include "scan/day_tally.h"
+#include "scan/extra_tally.h"
 #include "scan/writer_list.h"
 
 namespace vuno::scan {
@@ -45,6 +46,7 @@ struct ScanInput {
   bool stop_on_error;
   DataFileOpener open_data_file;
   Clock* clock;  // for the duration
+  ExtraTally* extra = nullptr;  // gathered only for the HTML and JSON reports
 };
 
 // Scans every area; stops at the first area that cannot be opened when

@@ -19,6 +19,8 @@ constexpr size_t kNextFrame = squish::kFrameNext;
 constexpr size_t kFromName = squish::kFrameHeaderSize + squish::kMsgFrom;
 constexpr size_t kArrived = squish::kFrameHeaderSize + squish::kMsgDateArrived;
 constexpr size_t kFrameBytesUsed = kArrived + 4;  // what one frame needs at most
+constexpr size_t kTo = squish::kFrameHeaderSize + squish::kMsgTo;
+constexpr size_t kSubject = squish::kFrameHeaderSize + squish::kMsgSubject;
 
 // Serves byte ranges from reads of the source's preferred size, so a chain that runs
 // forward through the file costs one read per block instead of several per frame,
@@ -79,28 +81,59 @@ class VisitedFrames {
 
 bool Printable(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
 
+// The bytes of a NUL-padded header field before its first NUL.
+std::string_view Field(const unsigned char* bytes, size_t width) {
+  const void* nul = std::memchr(bytes, 0, width);
+  const size_t length = nul == nullptr ? width : static_cast<size_t>(static_cast<const unsigned char*>(nul) - bytes);
+  return std::string_view(reinterpret_cast<const char*>(bytes), length);
+}
+
+// Hands a newer message to the extra tally. Every byte used lies before the arrival
+// stamp, which has been read, so these reads cannot fail on a file that long.
+void CountExtra(BlockReader& reader, uint32_t frame, std::string_view from, ExtraTally* extra) {
+  char writer[kNameBytes];
+  std::memcpy(writer, from.data(), from.size());
+  const std::string_view name(writer, from.size());
+  const unsigned char* lengths = reader.Get(uint64_t{frame} + squish::kFrameMsgLength, 8);
+  const unsigned char* stamp = reader.Get(uint64_t{frame} + kArrived, 4);
+  if (lengths == nullptr || stamp == nullptr) return;
+  // The text is what the message length holds beyond the header and the control
+  // information; a damaged frame whose lengths do not add up has no text.
+  const int64_t text = int64_t{LoadLe32(lengths)} - int64_t{squish::kMsgHeaderSize} - int64_t{LoadLe32(lengths + 4)};
+  const uint64_t text_bytes = text > 0 ? static_cast<uint64_t>(text) : 0;
+  const PackedStamp arrived = StampFromMessageDate(stamp);
+  const unsigned char* fields = reader.Get(uint64_t{frame} + kTo, kSubject + squish::kSubjectBytes - kTo);
+  if (fields == nullptr) return;
+  extra->Count({.arrived = arrived,
+                .from = name,
+                .to = Field(fields, kNameBytes),
+                .subject = Field(fields + (kSubject - kTo), squish::kSubjectBytes),
+                .text_bytes = text_bytes});
+}
+
 // Counts a newer message: its day from the arrival stamp, its writer from the from-name
 // field, which is read only now, for the newer messages alone.
 [[nodiscard]] bool TallyMessage(BlockReader& reader, uint32_t frame, uint32_t arrived, WriterList& writers,
-                                DayTally& days) {
+                                DayTally& days, ExtraTally* extra) {
   const unsigned char* from = reader.Get(uint64_t{frame} + kFromName, kNameBytes + 1);
   if (from == nullptr) return false;
   days.Count(static_cast<int>((arrived >> 9) & 0x7F) + 80, static_cast<int>((arrived >> 5) & 0x0F),
              static_cast<int>(arrived & 0x1F));
   if (!Printable(from[0])) {
     writers.Tally(kNoName);
+    if (extra != nullptr) CountExtra(reader, frame, kNoName, extra);
     return true;
   }
-  const void* nul = std::memchr(from, 0, kNameBytes);
-  const size_t length = nul == nullptr ? kNameBytes : static_cast<const unsigned char*>(nul) - from;
-  writers.Tally(std::string_view(reinterpret_cast<const char*>(from), length));
+  const std::string_view name = Field(from, kNameBytes);
+  writers.Tally(name);
+  if (extra != nullptr) CountExtra(reader, frame, name, extra);
   return true;
 }
 
 }  // namespace
 
 WalkResult WalkSquishData(ByteSource& data, PackedStamp last_run, WriterList& writers,
-                          DayTally& days) {
+                          DayTally& days, ExtraTally* extra) {
   WalkResult result;
   BlockReader reader(data);
   const unsigned char* header = reader.Get(0, kCountOffset + 4);
@@ -139,7 +172,7 @@ WalkResult WalkSquishData(ByteSource& data, PackedStamp last_run, WriterList& wr
     reader.Ahead(offset, static_cast<uint32_t>(next));
     visited.Add(offset);
     frame_offset = next;
-    if (StampFromMessageDate(stamp) > last_run && !TallyMessage(reader, offset, arrived, writers, days)) {
+    if (StampFromMessageDate(stamp) > last_run && !TallyMessage(reader, offset, arrived, writers, days, extra)) {
       result.damaged = true;
       break;
     }

@@ -1,37 +1,14 @@
 #include "scan/writer_list.h"
 
-#include <chrono>
 #include <cstring>
+
+#include "scan/name_hash.h"
 
 namespace vuno::scan {
 
-namespace {
-
-// Writer names come from anywhere on the network: a per-run seed keeps anyone from
-// choosing names that all land in one slot.
-uint64_t HashName(std::string_view name, uint64_t seed) {
-  uint64_t h = seed ^ (name.size() * 0x9E3779B97F4A7C15ull);
-  size_t i = 0;
-  for (; i + 8 <= name.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, name.data() + i, 8);
-    h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 31;
-  }
-  uint64_t tail = 0;
-  std::memcpy(&tail, name.data() + i, name.size() - i);
-  h = (h ^ tail) * 0x94D049BB133111EBull;
-  h ^= h >> 29;
-  h *= 0xBF58476D1CE4E5B9ull;
-  return h ^ (h >> 32);
-}
-
-}  // namespace
-
 WriterList::WriterList()
     : slots_(1024),
-      seed_(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) |
-            1) {}
+      seed_(RunHashSeed()) {}
 
 void WriterList::Tally(std::string_view name) {
   const uint64_t hash = HashName(name, seed_);
