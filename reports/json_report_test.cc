@@ -1,0 +1,1 @@
+#include "reports/json_report.h"

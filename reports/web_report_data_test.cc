@@ -1,0 +1,1 @@
+#include "reports/web_report_data.h"
