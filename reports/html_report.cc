@@ -28,8 +28,8 @@ header{padding-top:28px;padding-bottom:4px}
 h1{font-size:1.75rem;line-height:1.2;margin:0 0 6px;overflow-wrap:anywhere}
 h2{font-size:1.15rem;margin:0 0 12px}
 p.period{margin:0;color:var(--muted)}
-section{background:var(--card);border:1px solid var(--line);border-radius:12px;padding:16px 18px;margin:16px 0;
-min-width:0}
+section{position:relative;background:var(--card);border:1px solid var(--line);border-radius:12px;padding:16px 18px;
+margin:16px 0;min-width:0}
 .pair{display:grid;grid-template-columns:repeat(auto-fit,minmax(min(100%,460px),1fr));gap:0 16px}
 .pair>section{margin:16px 0}
 .totals{display:grid;grid-template-columns:repeat(auto-fit,minmax(150px,1fr));gap:12px;margin:0;padding:0}
@@ -39,27 +39,30 @@ min-width:0}
 .totals .bad dd{color:var(--warn)}
 .scroll{overflow-x:auto}
 table{border-collapse:collapse;width:100%;font-variant-numeric:tabular-nums}
-caption{text-align:left;color:var(--muted);font-size:.85rem;padding:0 0 6px}
+caption{position:absolute;width:1px;height:1px;overflow:hidden;clip-path:inset(50%);white-space:nowrap}
 th,td{padding:5px 8px;border-bottom:1px solid var(--line);text-align:left;vertical-align:top}
 thead th{font-size:.8rem;color:var(--muted);font-weight:600;text-transform:uppercase;letter-spacing:.03em}
 tbody th{font-weight:500}
 .n{text-align:right;white-space:nowrap}
-.t{overflow-wrap:anywhere}
+.t{overflow-wrap:break-word;word-break:normal}
 td.share{min-width:7.5em;white-space:nowrap}
-.bar{display:inline-block;height:.6em;min-width:2px;border-radius:3px;background:var(--accent);margin-right:.4em}
-.meter{display:inline-block;width:5em;background:var(--accent-soft);border-radius:3px;line-height:0;vertical-align:middle}
+.bar{display:block;height:.6em;min-width:2px;border-radius:3px;background:var(--accent)}
+.meter{display:inline-block;width:5em;background:var(--accent-soft);border-radius:3px;vertical-align:middle}
+.n .meter{margin-left:.5em}
 .status-missing,.status-damaged{color:var(--warn);font-weight:600}
 figure{margin:0}
-.chart{display:block;width:100%;min-width:540px;height:auto}
+.chart{display:block;width:100%;height:auto}
 .chart .grid{stroke:var(--line);stroke-width:1}
 .chart .col{fill:var(--accent)}
-.chart text{fill:var(--muted);font-size:12px;font-family:inherit}
+.chart text{fill:var(--muted);font-size:13px;font-family:inherit}
 details{margin-top:10px}
 summary{cursor:pointer;color:var(--accent)}
 p.none{color:var(--muted);margin:0}
 footer{color:var(--muted);font-size:.85rem;padding-bottom:28px}
 @media (max-width:480px){body{font-size:15px}header,main,footer{padding:0 10px}header{padding-top:18px}
-section{padding:12px;border-radius:10px}th,td{padding:4px 5px}.totals dd{font-size:1.3rem}}
+section{padding:12px;border-radius:10px}th,td{padding:4px 5px}.totals dd{font-size:1.3rem}
+.meter{display:none}td.share{min-width:0}.totals{grid-template-columns:repeat(2,1fr)}
+thead th{letter-spacing:0;font-size:.72rem}}
 )css";
 
 class Page {
@@ -105,10 +108,11 @@ std::string Number(double value) {
   return text;
 }
 
+// A bar as long as `part` is of `top`; decoration only, the number stands beside it.
 void Meter(Page& page, uint64_t part, uint64_t top) {
-  page.Raw("<span class=\"meter\"><span class=\"bar\" style=\"width:");
+  page.Raw("<span class=\"meter\" aria-hidden=\"true\"><span class=\"bar\" style=\"width:");
   page.Raw(Percent(part, top));
-  page.Raw("\"></span></span> ");
+  page.Raw("\"></span></span>");
 }
 
 // A round ceiling for the value axis: 1, 2 or 5 times a power of ten.
@@ -128,25 +132,33 @@ struct Column {
 };
 
 // A column chart as inline SVG: value axis with three lines, a column per entry with
-// its label and number as a tooltip, and the labels of every k-th column beneath.
-void ColumnChart(Page& page, std::string_view heading_id, const std::vector<Column>& columns) {
-  constexpr double kLeft = 44, kTop = 12, kPlotWidth = 720, kPlotHeight = 170, kBottom = 30;
+// its label and number as a tooltip, and as many labels beneath as fit. One unit of
+// the drawing is one pixel at its natural width; it may shrink to 60 % of that, and
+// scrolls sideways where even that does not fit.
+void ColumnChart(Page& page, std::string_view heading_id, const std::vector<Column>& columns, bool wide) {
+  constexpr double kLeft = 46, kTop = 12, kPlotHeight = 170, kBottom = 30, kRight = 10;
+  constexpr double kCharWidth = 7.5;  // of the 13-pixel labels, roughly
+  const size_t n = std::max<size_t>(columns.size(), 1);
+  const double plot_width = wide ? std::clamp(static_cast<double>(n) * 44.0, 300.0, 1000.0) : std::clamp(static_cast<double>(n) * 22.0, 260.0, 720.0);
   uint64_t highest = 0;
-  for (const Column& c : columns) highest = std::max(highest, c.value);
+  size_t longest = 1;
+  for (const Column& c : columns) {
+    highest = std::max(highest, c.value);
+    longest = std::max(longest, c.label.size());
+  }
   const uint64_t top = AxisTop(std::max<uint64_t>(highest, 1));
-  const double slot = kPlotWidth / static_cast<double>(std::max<size_t>(columns.size(), 1));
-  const double width = std::max(1.0, slot * (columns.size() > 60 ? 0.9 : 0.72));
-  const size_t every = std::max<size_t>(1, static_cast<size_t>(60.0 / slot + 0.999));
-  page.Raw("<figure><svg class=\"chart\" role=\"img\" aria-labelledby=\"");
+  const double slot = plot_width / static_cast<double>(n);
+  const double width = std::clamp(slot * (n > 60 ? 0.9 : 0.72), 1.0, 48.0);
+  const size_t every = std::max<size_t>(1, static_cast<size_t>((static_cast<double>(longest) * kCharWidth + 10) / slot + 0.999));
+  const double total_width = kLeft + plot_width + kRight;
+  page.Raw("<div class=\"scroll\"><figure><svg class=\"chart\" role=\"img\" aria-labelledby=\"");
   page.Raw(heading_id);
-  page.Raw("\" viewBox=\"0 0 ");
-  page.Raw(Number(kLeft + kPlotWidth + 8));
-  page.Raw(" ");
-  page.Raw(Number(kTop + kPlotHeight + kBottom));
-  page.Raw("\" xmlns=\"http://www.w3.org/2000/svg\">");
+  page.Raw("\" viewBox=\"0 0 " + Number(total_width) + " " + Number(kTop + kPlotHeight + kBottom) +
+           "\" style=\"max-width:" + Number(total_width) + "px;min-width:" + Number(total_width * 0.6) +
+           "px\" xmlns=\"http://www.w3.org/2000/svg\">");
   for (int i = 0; i <= 2; ++i) {
     const double y = kTop + kPlotHeight - kPlotHeight * i / 2.0;
-    page.Raw("<line class=\"grid\" x1=\"" + Number(kLeft) + "\" x2=\"" + Number(kLeft + kPlotWidth) + "\" y1=\"" +
+    page.Raw("<line class=\"grid\" x1=\"" + Number(kLeft) + "\" x2=\"" + Number(kLeft + plot_width) + "\" y1=\"" +
              Number(y) + "\" y2=\"" + Number(y) + "\"/>");
     page.Raw("<text x=\"" + Number(kLeft - 6) + "\" y=\"" + Number(y + 4) + "\" text-anchor=\"end\">");
     page.Number(top * static_cast<uint64_t>(i) / 2);
@@ -164,12 +176,12 @@ void ColumnChart(Page& page, std::string_view heading_id, const std::vector<Colu
     page.Raw("</title></rect>");
     if (i % every == 0) {
       page.Raw("<text x=\"" + Number(kLeft + slot * (static_cast<double>(i) + 0.5)) + "\" y=\"" +
-               Number(kTop + kPlotHeight + 18) + "\" text-anchor=\"middle\">");
+               Number(kTop + kPlotHeight + 19) + "\" text-anchor=\"middle\">");
       page.Text(c.label);
       page.Raw("</text>");
     }
   }
-  page.Raw("</svg></figure>\n");
+  page.Raw("</svg></figure></div>\n");
 }
 
 void OpenSection(Page& page, std::string_view id, const std::string& heading) {
@@ -216,7 +228,8 @@ void NumberCell(Page& page, uint64_t n) {
 
 // A chart with its table of numbers below it, or the "none" line.
 void ChartSection(Page& page, Texts& t, std::string_view id, std::string_view WebTexts::*heading,
-                  std::string_view WebTexts::*label_head, const std::vector<Column>& columns, bool any) {
+                  std::string_view WebTexts::*label_head, const std::vector<Column>& columns, bool any,
+                  bool wide) {
   const std::string title = t(heading);
   OpenSection(page, id, title);
   if (!any) {
@@ -224,7 +237,7 @@ void ChartSection(Page& page, Texts& t, std::string_view id, std::string_view We
     page.Text(t(&WebTexts::none));
     page.Raw("</p>");
   } else {
-    ColumnChart(page, std::string(id) + "-h", columns);
+    ColumnChart(page, std::string(id) + "-h", columns, wide);
     page.Raw("<details><summary>");
     page.Text(t(&WebTexts::numbers));
     page.Raw("</summary>\n");
@@ -263,8 +276,8 @@ void CountedSection(Page& page, Texts& t, std::string_view id, std::string_view 
     page.Raw("</td>");
     Cell(page, entry.text);
     page.Raw("<td class=\"n share\">");
-    Meter(page, entry.count, top);
     page.Number(entry.count);
+    Meter(page, entry.count, top);
     page.Raw("</td></tr>\n");
   }
   CloseTable(page);
@@ -340,6 +353,7 @@ void Ranking(Page& page, Texts& t, const WebReportData& d) {
     NumberCell(page, line.messages);
     page.Raw("<td class=\"share\">");
     Meter(page, line.messages, top);
+    page.Raw(" ");
     page.Text(Share(line.messages, d.newer, decimal_point));
     page.Raw("</td></tr>\n");
   }
@@ -366,8 +380,8 @@ void TopWriters(Page& page, Texts& t, const WebReportData& d) {
     page.Raw("</td>");
     Cell(page, line.name);
     page.Raw("<td class=\"n share\">");
-    Meter(page, line.messages, top);
     page.Number(line.messages);
+    Meter(page, line.messages, top);
     page.Raw("</td>");
     Cell(page, t(line.local ? &WebTexts::yes : &WebTexts::no), "");
     page.Raw("</tr>\n");
@@ -454,10 +468,10 @@ std::string HtmlReport(const WebReportData& d, const messages::WebTexts& texts) 
 
   std::vector<Column> columns;
   for (const DayLine& day : d.days) columns.push_back({DateLabel(day), day.messages});
-  ChartSection(page, t, "days", &WebTexts::per_day, &WebTexts::date, columns, !columns.empty());
+  ChartSection(page, t, "days", &WebTexts::per_day, &WebTexts::date, columns, !columns.empty(), true);
   columns.clear();
   for (const DayLine& month : d.months) columns.push_back({DateLabel(month), month.messages});
-  ChartSection(page, t, "months", &WebTexts::per_month, &WebTexts::month, columns, !columns.empty());
+  ChartSection(page, t, "months", &WebTexts::per_month, &WebTexts::month, columns, !columns.empty(), true);
 
   page.Raw("<div class=\"pair\">\n");
   columns.clear();
@@ -466,7 +480,7 @@ std::string HtmlReport(const WebReportData& d, const messages::WebTexts& texts) 
     columns.push_back({std::to_string(hour), d.hours[hour]});
     any += d.hours[hour];
   }
-  ChartSection(page, t, "hours", &WebTexts::per_hour, &WebTexts::hour, columns, any != 0);
+  ChartSection(page, t, "hours", &WebTexts::per_hour, &WebTexts::hour, columns, any != 0, false);
   columns.clear();
   any = 0;
   const std::vector<std::string> names = Words(t(&WebTexts::weekday_names));
@@ -474,7 +488,7 @@ std::string HtmlReport(const WebReportData& d, const messages::WebTexts& texts) 
     columns.push_back({day < names.size() ? names[day] : std::to_string(day + 1), d.weekdays[day]});
     any += d.weekdays[day];
   }
-  ChartSection(page, t, "weekdays", &WebTexts::per_weekday, &WebTexts::weekday, columns, any != 0);
+  ChartSection(page, t, "weekdays", &WebTexts::per_weekday, &WebTexts::weekday, columns, any != 0, false);
   page.Raw("</div>\n");
 
   TopWriters(page, t, d);

@@ -91,7 +91,7 @@ std::string JsonReport(const WebReportData& data) {
   doc["receivers"] = Counted(data.receivers, "name", "messages");
   doc["subjects"] = Counted(data.subjects, "subject", "messages");
   doc["bytes"] = Counted(data.text_bytes, "name", "bytes");
-  return doc.dump(1, '\t', false, Json::error_handler_t::replace) + "\n";
+  return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace vuno::reports

@@ -13,6 +13,7 @@
 #include "run/last_run_writer.h"
 #include "run/report_workers.h"
 #include "run/scan_reporter.h"
+#include "run/web_reports.h"
 
 namespace vuno::run {
 
@@ -118,12 +119,14 @@ void Scan(RunState& state) {
   state.last_run = PackLastRun(s.LastDay, s.LastMon, s.LastYea, s.LastHou, s.LastMin, s.LastSec);
   TextReader list(*state.area_list);
   ScanReporterForRun reporter(state);
+  if (WebReportsWanted(s)) state.extra = std::make_unique<scan::ExtraTally>();
   const scan::ScanInput input{
       .area_list = &list,
       .last_run = state.last_run,
       .stop_on_error = s.StopOnError,
       .open_data_file = platform::MappedFile::Open,
       .clock = &state.clock,
+      .extra = state.extra.get(),
   };
   if (scan::ScanAreas(input, reporter, state.writers, *state.days, state.counters) ==
       scan::ScanOutcome::kStoppedOnError) {
@@ -195,6 +198,7 @@ void RunProgram(int argc, char** argv, const ProgramParts& parts) {
       platform::Worker::Start([&] { WriteMessageStatisticsJob(state); }, kWorkerStackBytes);
   ranking.Join();
   statistics.Join();
+  if (state.extra) WriteWebReports(state);
 
   WriteSummary(state);
   CloseFiles(state);

@@ -16,6 +16,7 @@
 #include "run/settings.h"
 #include "scan/area_scan.h"
 #include "scan/day_tally.h"
+#include "scan/extra_tally.h"
 #include "scan/writer_list.h"
 
 namespace vuno::run {
@@ -29,16 +30,25 @@ struct ProgramParts {
   const BuildProfile& profile;
   PostingStep posting;
   Clock& clock;
+  std::string_view program_name = "vuno";  // "vuno-dos-de"
+  std::string_view version = "";           // the release, "1.0.0"
 };
 
 struct RunState {
   explicit RunState(const ProgramParts& parts)
-      : texts(parts.texts), profile(parts.profile), posting(parts.posting), clock(parts.clock) {}
+      : texts(parts.texts),
+        profile(parts.profile),
+        posting(parts.posting),
+        clock(parts.clock),
+        program_name(parts.program_name),
+        version(parts.version) {}
 
   const messages::Catalogue& texts;
   const BuildProfile& profile;
   PostingStep posting;
   Clock& clock;
+  std::string_view program_name;
+  std::string_view version;
 
   Settings settings;                            // ReadConfiguration, then read-only
   std::unique_ptr<platform::InputFile> area_list;
@@ -50,6 +60,7 @@ struct RunState {
   scan::WriterList writers;                     // the scan, then the sort, then the ranking
   reports::LocalRoster roster;                  // the roster reader, then the ranking
   scan::ScanCounters counters;                  // the scan
+  std::unique_ptr<scan::ExtraTally> extra;      // the scan, only for the web reports
   PackedStamp last_run = 0;
   LocalTime write_back_time;                    // main thread only
   LocalTime sort_time;                          // the sort worker
