@@ -62,7 +62,7 @@ footer{color:var(--muted);font-size:.85rem;padding-bottom:28px}
 @media (max-width:480px){body{font-size:15px}header,main,footer{padding:0 10px}header{padding-top:18px}
 section{padding:12px;border-radius:10px}th,td{padding:4px 5px}.totals dd{font-size:1.3rem}
 .meter{display:none}td.share{min-width:0}.totals{grid-template-columns:repeat(2,1fr)}
-thead th{letter-spacing:0;font-size:.72rem}}
+thead th{letter-spacing:0;font-size:.68rem}.t{overflow-wrap:anywhere}}
 )css";
 
 class Page {
