@@ -162,7 +162,7 @@ void ColumnChart(Page& page, std::string_view heading_id, const std::vector<Colu
              Number(y) + "\" y2=\"" + Number(y) + "\"/>");
     page.Raw("<text x=\"" + Number(kLeft - 6) + "\" y=\"" + Number(y + 4) + "\" text-anchor=\"end\">");
     page.Number(top * static_cast<uint64_t>(i) / 2);
-    page.Raw("</text>");
+    page.Raw(" </text>");  // the blank parts the labels where SVG is read as text
   }
   for (size_t i = 0; i < columns.size(); ++i) {
     const Column& c = columns[i];
@@ -178,7 +178,7 @@ void ColumnChart(Page& page, std::string_view heading_id, const std::vector<Colu
       page.Raw("<text x=\"" + Number(kLeft + slot * (static_cast<double>(i) + 0.5)) + "\" y=\"" +
                Number(kTop + kPlotHeight + 19) + "\" text-anchor=\"middle\">");
       page.Text(c.label);
-      page.Raw("</text>");
+      page.Raw(" </text>");  // the blank parts the labels where SVG is read as text
     }
   }
   page.Raw("</svg></figure></div>\n");

@@ -81,7 +81,7 @@ TEST(HtmlReport, SemanticPageWithATableForEveryChart) {
   for (const char* id : {"days-table", "months-table", "hours-table", "weekdays-table"}) {
     EXPECT_NE(html.find(std::string("<table id=\"") + id + "\">"), std::string::npos) << id;
   }
-  EXPECT_NE(html.find(">Thu</text>"), std::string::npos);
+  EXPECT_NE(html.find(">Thu </text>"), std::string::npos);
   EXPECT_NE(html.find(">23</th>"), std::string::npos);  // every hour has its row
   EXPECT_NE(html.find("<td class=\"share\">"), std::string::npos);
   EXPECT_NE(html.find("75.0%"), std::string::npos);  // 3 of the 4 new messages

@@ -220,8 +220,9 @@ TEST_P(BrowserTest, ThePageShowsTheRunsFiguresAndFetchesNothing) {
     EXPECT_GE(charts[i]->FindAll("text").size(), 3u);  // the value axis at least
   }
   std::vector<std::string> hour_labels, weekday_labels;
-  for (const HtmlNode* text : charts[2]->FindAll("text")) hour_labels.push_back(text->TextContent());
-  for (const HtmlNode* text : charts[3]->FindAll("text")) weekday_labels.push_back(text->TextContent());
+  const auto label = [](const HtmlNode* text) { std::string s = text->TextContent(); return s.substr(0, s.find_last_not_of(" ") + 1); };
+  for (const HtmlNode* text : charts[2]->FindAll("text")) hour_labels.push_back(label(text));
+  for (const HtmlNode* text : charts[3]->FindAll("text")) weekday_labels.push_back(label(text));
   EXPECT_NE(std::find(hour_labels.begin(), hour_labels.end(), "0"), hour_labels.end());
   EXPECT_NE(std::find(hour_labels.begin(), hour_labels.end(), "22"), hour_labels.end());
   for (const std::string& name : weekday_names) {
