@@ -91,9 +91,12 @@ class Texts {
 using messages::WebTexts;
 
 std::string Share(uint64_t part, uint64_t whole, std::string_view decimal_point) {
-  if (whole == 0) return "0" + std::string(decimal_point) + "0%";
-  const uint64_t tenths = (part * 1000 + whole / 2) / whole;
-  return std::to_string(tenths / 10) + std::string(decimal_point) + std::to_string(tenths % 10) + "%";
+  const uint64_t tenths = whole == 0 ? 0 : (part * 1000 + whole / 2) / whole;
+  std::string text = std::to_string(tenths / 10);
+  text.append(decimal_point);
+  text.append(std::to_string(tenths % 10));
+  text.push_back('%');
+  return text;
 }
 
 std::string Percent(uint64_t part, uint64_t whole) {

@@ -101,7 +101,10 @@ WebReportData GatherWebReportData(const WebReportInputs& in) {
   const auto keep_all = [](const Entry&) { return false; };
   data.receivers = Top(extra.receivers().Entries(), kTopEntries, convert, hidden);
   data.subjects = Top(extra.subjects().Entries(), kTopEntries, convert, keep_all);
-  data.text_bytes = Top(extra.text_bytes().Entries(), kTopEntries, convert, hidden);
+  std::vector<Entry> text_bytes;
+  text_bytes.reserve(in.writers.size());
+  for (const scan::WriterEntry& writer : in.writers) text_bytes.emplace_back(writer.Name(), writer.text_bytes);
+  data.text_bytes = Top(std::move(text_bytes), kTopEntries, convert, hidden);
   return data;
 }
 

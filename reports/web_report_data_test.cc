@@ -112,8 +112,10 @@ TEST(WebReportData, TopTwentyByCountThenByBytesWithHiddenReceiversAndWritersLeft
   Fixture f;
   f.hidden = {"Sysop"};
   f.extra.AreaBegun("a.SQD");
+  scan::WriterList tally;
   const auto count = [&](std::string_view from, std::string_view to, std::string_view subject, uint64_t bytes) {
-    f.extra.Count({.arrived = Stamp(1995, 9, 1, 12), .from = from, .to = to, .subject = subject, .text_bytes = bytes});
+    tally.Tally(from, bytes);
+    f.extra.Count({.arrived = Stamp(1995, 9, 1, 12), .to = to, .subject = subject});
   };
   for (int i = 0; i < 25; ++i) count("W" + std::to_string(i), "R" + std::to_string(i), "S" + std::to_string(i), 10);
   count("Sysop", "Sysop", "Re: S3", 1000);
@@ -121,6 +123,7 @@ TEST(WebReportData, TopTwentyByCountThenByBytesWithHiddenReceiversAndWritersLeft
   count("B", "B", "B", 5);
   count("\x81", "\x81", "\x81", 5);
   f.extra.AreaEnded(29, false);
+  f.writers = tally.entries();
   const WebReportData d = GatherWebReportData(f.Inputs());
   ASSERT_EQ(d.receivers.size(), kTopEntries);
   EXPECT_EQ(d.receivers[0].text, "B");  // equal counts: byte order, capitals first

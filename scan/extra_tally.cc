@@ -37,15 +37,21 @@ size_t ReplyMarkLength(std::string_view text) {
 
 }  // namespace
 
+ExtraTally::ExtraTally()
+    : receivers_(seed_), subjects_(seed_), area_receivers_(seed_), area_subjects_(seed_) {}
+
 void ExtraTally::AreaFailed(const std::string& data_path) {
+  MergeArea();
   areas_.push_back({.path = data_path, .format = AreaFormat::kNone, .status = AreaStatus::kMissing});
 }
 
 void ExtraTally::AreaBegun(const std::string& data_path) {
+  MergeArea();
   areas_.push_back({.path = data_path, .format = FormatOfPath(data_path)});
 }
 
 void ExtraTally::AreaEnded(int64_t header_count, bool damaged) {
+  MergeArea();
   if (areas_.empty()) return;
   areas_.back().messages = header_count;
   if (damaged) areas_.back().status = AreaStatus::kDamaged;
@@ -57,12 +63,21 @@ void ExtraTally::Count(const NewerMessage& message) {
   const uint32_t date = message.arrived >> 16;
   const uint32_t hour = time >> 11;
   if (hour < 24) ++hours_[hour];
-  const int weekday = Weekday(static_cast<int>(date >> 9) + 1980, static_cast<int>((date >> 5) & 0x0F),
-                              static_cast<int>(date & 0x1F));
-  if (weekday >= 0) ++weekdays_[static_cast<size_t>(weekday)];
-  receivers_.Add(message.to, 1);
-  subjects_.Add(NormaliseSubject(message.subject), 1);
-  text_bytes_.Add(message.from, message.text_bytes);
+  if (date != last_date_) {
+    last_date_ = date;
+    last_weekday_ = Weekday(static_cast<int>(date >> 9) + 1980, static_cast<int>((date >> 5) & 0x0F),
+                            static_cast<int>(date & 0x1F));
+  }
+  if (last_weekday_ >= 0) ++weekdays_[static_cast<size_t>(last_weekday_)];
+  area_receivers_.Add(message.to, 1);
+  area_subjects_.Add(NormaliseSubject(message.subject), 1);
+}
+
+void ExtraTally::MergeArea() {
+  receivers_.AddAll(area_receivers_);
+  subjects_.AddAll(area_subjects_);
+  area_receivers_.Clear();
+  area_subjects_.Clear();
 }
 
 std::string_view NormaliseSubject(std::string_view subject) {

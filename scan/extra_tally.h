@@ -1,8 +1,9 @@
 // ExtraTally: the figures that only the HTML and JSON reports show, gathered by the
 // scan when one of them is asked for: every area of the list, and for the newer
-// messages their hour and weekday of arrival, receivers, subjects and text bytes per
-// writer. Any walk feeds it the same way, whatever the base format. Filled by the
-// scan on the main thread, read-only afterwards.
+// messages their hour and weekday of arrival, receivers and subjects. (Their text
+// bytes are summed per writer by WriterList::Tally, in the cache line the writer's
+// count already takes.) Any walk feeds it the same way, whatever the base format.
+// Filled by the scan on the main thread, read-only afterwards.
 #pragma once
 
 #include <array>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "common/packed_stamp.h"
+#include "scan/name_hash.h"
 #include "scan/text_tally.h"
 
 namespace vuno::scan {
@@ -31,24 +33,27 @@ struct AreaFigures {
 };
 
 // One message newer than the last run, as a walk hands it over. The texts are the
-// header fields cut at their first NUL; `from` is the writer as tallied.
+// header fields cut at their first NUL.
 struct NewerMessage {
   PackedStamp arrived;
-  std::string_view from;
   std::string_view to;
   std::string_view subject;
-  uint64_t text_bytes;
 };
 
 class ExtraTally {
  public:
+  ExtraTally();
+
   // The scan, per entry of the area list: one that could not be opened, or one begun
   // and then ended with the count it printed.
   void AreaFailed(const std::string& data_path);
   void AreaBegun(const std::string& data_path);
   void AreaEnded(int64_t header_count, bool damaged);
 
-  // The walks, for every newer message of the area begun last.
+  // The walks, for every newer message of the area begun last. Its receiver and
+  // subject are counted in the area's own small tables first and join the board's
+  // at AreaEnded: an area's messages share few receivers and subjects, so most
+  // lookups stay in a table that fits a cache.
   void Count(const NewerMessage& message);
 
   const std::vector<AreaFigures>& areas() const { return areas_; }
@@ -58,15 +63,20 @@ class ExtraTally {
   const std::array<uint64_t, 7>& weekdays() const { return weekdays_; }
   const TextTally<kReceiverBytes>& receivers() const { return receivers_; }
   const TextTally<kSubjectBytes>& subjects() const { return subjects_; }
-  const TextTally<kReceiverBytes>& text_bytes() const { return text_bytes_; }
 
  private:
+  void MergeArea();
+
   std::vector<AreaFigures> areas_;
   std::array<uint64_t, 24> hours_{};
   std::array<uint64_t, 7> weekdays_{};
+  uint64_t seed_ = RunHashSeed();  // one for all four tables, declared before them
   TextTally<kReceiverBytes> receivers_;
   TextTally<kSubjectBytes> subjects_;
-  TextTally<kReceiverBytes> text_bytes_;
+  TextTally<kReceiverBytes> area_receivers_;
+  TextTally<kSubjectBytes> area_subjects_;
+  uint32_t last_date_ = 0;  // most messages in a row arrive on one day
+  int last_weekday_ = -1;
 };
 
 // The subject with its leading reply marks ("Re:", "Re^2:", "Re[3]:", in any letter

@@ -101,9 +101,12 @@ TEST(ExtraTally, TheSquishWalkHandsOverTheHeaderFieldsOfNewerMessages) {
   EXPECT_EQ(AsMap(extra.receivers().Entries()),
             (std::map<std::string, uint64_t>{{"Bob", 1}, {"All", 1}, {full_to, 1}}));
   EXPECT_EQ(AsMap(extra.subjects().Entries()), (std::map<std::string, uint64_t>{{"Plans", 2}, {full_subject, 1}}));
-  // Text bytes leave out the header and the control information.
-  EXPECT_EQ(AsMap(extra.text_bytes().Entries()),
-            (std::map<std::string, uint64_t>{{"Anna", 6}, {std::string(kNoName), 0}}));
+  // Text bytes, summed per writer, leave out the header and the control information.
+  ASSERT_EQ(writers.entries().size(), 2u);
+  EXPECT_EQ(writers.entries()[0].Name(), "Anna");
+  EXPECT_EQ(writers.entries()[0].text_bytes, 6u);
+  EXPECT_EQ(writers.entries()[1].Name(), kNoName);
+  EXPECT_EQ(writers.entries()[1].text_bytes, 0u);
 }
 
 TEST(ExtraTally, AreasKeepTheirFormatAndStatus) {

@@ -88,45 +88,41 @@ std::string_view Field(const unsigned char* bytes, size_t width) {
   return std::string_view(reinterpret_cast<const char*>(bytes), length);
 }
 
-// Hands a newer message to the extra tally. Every byte used lies before the arrival
-// stamp, which has been read, so these reads cannot fail on a file that long.
-void CountExtra(BlockReader& reader, uint32_t frame, std::string_view from, ExtraTally* extra) {
-  char writer[kNameBytes];
-  std::memcpy(writer, from.data(), from.size());
-  const std::string_view name(writer, from.size());
+// The text bytes of the frame's message: what its message length holds beyond the
+// header and the control information; a damaged frame whose lengths do not add up
+// has none. The lengths lie before the arrival stamp, which has been read.
+uint64_t TextBytes(BlockReader& reader, uint32_t frame) {
   const unsigned char* lengths = reader.Get(uint64_t{frame} + squish::kFrameMsgLength, 8);
-  const unsigned char* stamp = reader.Get(uint64_t{frame} + kArrived, 4);
-  if (lengths == nullptr || stamp == nullptr) return;
-  // The text is what the message length holds beyond the header and the control
-  // information; a damaged frame whose lengths do not add up has no text.
+  if (lengths == nullptr) return 0;
   const int64_t text = int64_t{LoadLe32(lengths)} - int64_t{squish::kMsgHeaderSize} - int64_t{LoadLe32(lengths + 4)};
-  const uint64_t text_bytes = text > 0 ? static_cast<uint64_t>(text) : 0;
-  const PackedStamp arrived = StampFromMessageDate(stamp);
+  return text > 0 ? static_cast<uint64_t>(text) : 0;
+}
+
+// Hands a newer message's receiver and subject to the extra tally; they lie before
+// the arrival stamp too.
+void CountExtra(BlockReader& reader, uint32_t frame, PackedStamp arrived, ExtraTally* extra) {
   const unsigned char* fields = reader.Get(uint64_t{frame} + kTo, kSubject + squish::kSubjectBytes - kTo);
   if (fields == nullptr) return;
   extra->Count({.arrived = arrived,
-                .from = name,
                 .to = Field(fields, kNameBytes),
-                .subject = Field(fields + (kSubject - kTo), squish::kSubjectBytes),
-                .text_bytes = text_bytes});
+                .subject = Field(fields + (kSubject - kTo), squish::kSubjectBytes)});
 }
 
 // Counts a newer message: its day from the arrival stamp, its writer from the from-name
 // field, which is read only now, for the newer messages alone.
 [[nodiscard]] bool TallyMessage(BlockReader& reader, uint32_t frame, uint32_t arrived, WriterList& writers,
                                 DayTally& days, ExtraTally* extra) {
+  const uint64_t text_bytes = extra != nullptr ? TextBytes(reader, frame) : 0;
   const unsigned char* from = reader.Get(uint64_t{frame} + kFromName, kNameBytes + 1);
   if (from == nullptr) return false;
   days.Count(static_cast<int>((arrived >> 9) & 0x7F) + 80, static_cast<int>((arrived >> 5) & 0x0F),
              static_cast<int>(arrived & 0x1F));
   if (!Printable(from[0])) {
-    writers.Tally(kNoName);
-    if (extra != nullptr) CountExtra(reader, frame, kNoName, extra);
-    return true;
+    writers.Tally(kNoName, text_bytes);
+  } else {
+    writers.Tally(Field(from, kNameBytes), text_bytes);
   }
-  const std::string_view name = Field(from, kNameBytes);
-  writers.Tally(name);
-  if (extra != nullptr) CountExtra(reader, frame, name, extra);
+  if (extra != nullptr) CountExtra(reader, frame, (arrived >> 16) | (arrived << 16), extra);
   return true;
 }
 

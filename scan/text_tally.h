@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -17,12 +18,25 @@ namespace vuno::scan {
 template <size_t Width>
 class TextTally {
  public:
-  TextTally() : slots_(256), seed_(RunHashSeed()) {}
+  TextTally() : TextTally(RunHashSeed()) {}
+  // Tables of one seed give a text the same hash, so AddAll need not hash again.
+  explicit TextTally(uint64_t seed) : slots_(256), seed_(seed) {}
 
   // Adds `amount` to the total of `text`, cut to Width bytes.
-  void Add(std::string_view text, uint64_t amount) {
-    if (text.size() > Width) text = text.substr(0, Width);
-    const uint64_t hash = HashName(text, seed_);
+  void Add(std::string_view text, uint64_t amount) { Add(text, Prefetch(text), amount); }
+
+  // The hash of `text` for the Add that follows; its slot is asked for from memory
+  // now, so the caller can do other work (or another lookup) while it comes.
+  uint64_t Prefetch(std::string_view text) const {
+    const uint64_t hash = HashName(Cut(text), seed_);
+    __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+    return hash;
+  }
+
+  // Add with the hash that Prefetch gave for this `text` (it stays valid however the
+  // table grows).
+  void Add(std::string_view text, uint64_t hash, uint64_t amount) {
+    text = Cut(text);
     const size_t mask = slots_.size() - 1;
     size_t at = hash & mask;
     for (;; at = (at + 1) & mask) {
@@ -45,6 +59,28 @@ class TextTally {
 
   size_t size() const { return size_; }
 
+  // Forgets every text, keeping the room the table has grown to.
+  void Clear() {
+    if (size_ == 0) return;
+    for (Slot& slot : slots_) slot.used = false;
+    size_ = 0;
+  }
+
+  // Adds every total of `other`, a table of the same seed, to this one. The slots of
+  // texts a few places ahead are asked for early, so the lookups overlap.
+  void AddAll(const TextTally& other) {
+    constexpr size_t kAhead = 8;
+    const std::vector<Slot>& from = other.slots_;
+    size_t ahead = 0;
+    for (size_t i = 0; i < from.size(); ++i) {
+      for (ahead = std::max(ahead, i); ahead < from.size() && ahead < i + kAhead; ++ahead) {
+        if (from[ahead].used) __builtin_prefetch(&slots_[from[ahead].hash & (slots_.size() - 1)]);
+      }
+      const Slot& slot = from[i];
+      if (slot.used) Add(std::string_view(slot.text, slot.length), slot.hash, slot.total);
+    }
+  }
+
   // Every text with its total, in no particular order; the views live as long as the
   // tally and no Add follows.
   std::vector<std::pair<std::string_view, uint64_t>> Entries() const {
@@ -64,6 +100,8 @@ class TextTally {
     uint8_t length = 0;
     char text[Width];
   };
+
+  static std::string_view Cut(std::string_view text) { return text.size() > Width ? text.substr(0, Width) : text; }
 
   void Grow() {
     std::vector<Slot> grown(slots_.size() * 2);

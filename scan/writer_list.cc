@@ -10,7 +10,7 @@ WriterList::WriterList()
     : slots_(1024),
       seed_(RunHashSeed()) {}
 
-void WriterList::Tally(std::string_view name) {
+void WriterList::Tally(std::string_view name, uint64_t text_bytes) {
   const uint64_t hash = HashName(name, seed_);
   const size_t mask = slots_.size() - 1;
   size_t at = hash & mask;
@@ -20,6 +20,7 @@ void WriterList::Tally(std::string_view name) {
     if (slot.hash == hash && slot.name_length == name.size() &&
         std::memcmp(slot.name, name.data(), name.size()) == 0) {
       ++slot.msgCount;
+      slot.text_bytes += text_bytes;
       entries_stale_ = true;
       return;
     }
@@ -28,6 +29,7 @@ void WriterList::Tally(std::string_view name) {
   slot.used = 1;
   slot.hash = hash;
   slot.msgCount = 1;
+  slot.text_bytes = text_bytes;
   slot.name_length = static_cast<uint8_t>(name.size());
   std::memcpy(slot.name, name.data(), name.size());
   order_.push_back(static_cast<uint32_t>(at));
@@ -57,6 +59,7 @@ const std::vector<WriterEntry>& WriterList::entries() const {
       std::memcpy(entry.name, slot.name, slot.name_length);
       entry.name_length = slot.name_length;
       entry.msgCount = slot.msgCount;
+      entry.text_bytes = slot.text_bytes;
     }
     entries_stale_ = false;
   }
