@@ -30,8 +30,8 @@ struct ProgramParts {
   const BuildProfile& profile;
   PostingStep posting;
   Clock& clock;
-  std::string_view program_name = "vuno";  // "vuno-dos-de"
-  std::string_view version = "";           // the release, "1.0.0"
+  std::string_view program_name;  // "vuno-dos-de"
+  std::string_view version;       // the release, as the package carries it
 };
 
 struct RunState {
@@ -53,6 +53,7 @@ struct RunState {
   Settings settings;                            // ReadConfiguration, then read-only
   std::unique_ptr<platform::InputFile> area_list;
   std::unique_ptr<platform::InputFile> config;  // writable only when it is vuno.cfg
+  bool config_from_switch = false;              // named by -c: never written back
   std::unique_ptr<platform::OutputFile> log;    // written by every thread, whole lines
   std::unique_ptr<platform::OutputFile> msg_list;
   std::unique_ptr<platform::OutputFile> user_list;
@@ -64,6 +65,8 @@ struct RunState {
   PackedStamp last_run = 0;
   LocalTime write_back_time;                    // main thread only
   LocalTime sort_time;                          // the sort worker
+  std::string bulletin_path;                    // the ranking writer: the bulletin written
+  bool bulletin_failed = false;                 // the ranking writer: a write of it failed
 };
 
 // Writes a log line of the form " %02d:%02d:%02d ..." with the current local time.
