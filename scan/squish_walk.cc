@@ -88,41 +88,41 @@ std::string_view Field(const unsigned char* bytes, size_t width) {
   return std::string_view(reinterpret_cast<const char*>(bytes), length);
 }
 
-// The text bytes of the frame's message: what its message length holds beyond the
+// The text bytes of a message: what the frame's message length holds beyond the
 // header and the control information; a damaged frame whose lengths do not add up
-// has none. The lengths lie before the arrival stamp, which has been read.
-uint64_t TextBytes(BlockReader& reader, uint32_t frame) {
-  const unsigned char* lengths = reader.Get(uint64_t{frame} + squish::kFrameMsgLength, 8);
-  if (lengths == nullptr) return 0;
+// has none.
+uint64_t TextBytes(const unsigned char* lengths) {
   const int64_t text = int64_t{LoadLe32(lengths)} - int64_t{squish::kMsgHeaderSize} - int64_t{LoadLe32(lengths + 4)};
   return text > 0 ? static_cast<uint64_t>(text) : 0;
 }
 
-// Hands a newer message's receiver and subject to the extra tally; they lie before
-// the arrival stamp too.
-void CountExtra(BlockReader& reader, uint32_t frame, PackedStamp arrived, ExtraTally* extra) {
-  const unsigned char* fields = reader.Get(uint64_t{frame} + kTo, kSubject + squish::kSubjectBytes - kTo);
-  if (fields == nullptr) return;
-  extra->Count({.arrived = arrived,
-                .to = Field(fields, kNameBytes),
-                .subject = Field(fields + (kSubject - kTo), squish::kSubjectBytes)});
+void TallyWriter(const unsigned char* from, WriterList& writers, uint64_t text_bytes) {
+  writers.Tally(Printable(from[0]) ? Field(from, kNameBytes) : kNoName, text_bytes);
 }
+
+// With the extra tally, the bytes from the frame's lengths to the end of the subject
+// are taken in one piece. They lie before the arrival stamp, which has been read.
+constexpr size_t kExtraFirst = squish::kFrameMsgLength;
+constexpr size_t kExtraBytes = kSubject + squish::kSubjectBytes - kExtraFirst;
 
 // Counts a newer message: its day from the arrival stamp, its writer from the from-name
 // field, which is read only now, for the newer messages alone.
 [[nodiscard]] bool TallyMessage(BlockReader& reader, uint32_t frame, uint32_t arrived, WriterList& writers,
                                 DayTally& days, ExtraTally* extra) {
-  const uint64_t text_bytes = extra != nullptr ? TextBytes(reader, frame) : 0;
-  const unsigned char* from = reader.Get(uint64_t{frame} + kFromName, kNameBytes + 1);
+  const unsigned char* head = extra != nullptr ? reader.Get(uint64_t{frame} + kExtraFirst, kExtraBytes) : nullptr;
+  const unsigned char* from = head != nullptr ? head + (kFromName - kExtraFirst)
+                                              : reader.Get(uint64_t{frame} + kFromName, kNameBytes + 1);
   if (from == nullptr) return false;
   days.Count(static_cast<int>((arrived >> 9) & 0x7F) + 80, static_cast<int>((arrived >> 5) & 0x0F),
              static_cast<int>(arrived & 0x1F));
-  if (!Printable(from[0])) {
-    writers.Tally(kNoName, text_bytes);
-  } else {
-    writers.Tally(Field(from, kNameBytes), text_bytes);
+  if (head == nullptr) {
+    TallyWriter(from, writers, 0);
+    return true;
   }
-  if (extra != nullptr) CountExtra(reader, frame, (arrived >> 16) | (arrived << 16), extra);
+  TallyWriter(from, writers, TextBytes(head));
+  extra->Count({.arrived = (arrived >> 16) | (arrived << 16),
+                .to = Field(head + (kTo - kExtraFirst), kNameBytes),
+                .subject = Field(head + (kSubject - kExtraFirst), squish::kSubjectBytes)});
   return true;
 }
 
