@@ -22,8 +22,17 @@ class TextTally {
   // Tables of one seed give a text the same hash, so AddAll need not hash again.
   explicit TextTally(uint64_t seed) : slots_(256), seed_(seed) {}
 
-  // Adds `amount` to the total of `text`, cut to Width bytes.
-  void Add(std::string_view text, uint64_t amount) { Add(text, Prefetch(text), amount); }
+  // Adds `amount` to the total of `text`, cut to Width bytes. Texts often come
+  // again straight away (a thread's subject, "All"): that costs no hash.
+  void Add(std::string_view text, uint64_t amount) {
+    text = Cut(text);
+    const Slot& last = slots_[last_];
+    if (last.used && last.length == text.size() && std::memcmp(last.text, text.data(), text.size()) == 0) {
+      slots_[last_].total += amount;
+      return;
+    }
+    Add(text, HashName(text, seed_), amount);
+  }
 
   // The hash of `text` for the Add that follows; its slot is asked for from memory
   // now, so the caller can do other work (or another lookup) while it comes.
@@ -45,9 +54,11 @@ class TextTally {
       if (slot.hash == hash && slot.length == text.size() &&
           std::memcmp(slot.text, text.data(), text.size()) == 0) {
         slot.total += amount;
+        last_ = at;
         return;
       }
     }
+    last_ = at;
     Slot& slot = slots_[at];
     slot.used = true;
     slot.hash = hash;
@@ -64,6 +75,7 @@ class TextTally {
     if (size_ == 0) return;
     for (Slot& slot : slots_) slot.used = false;
     size_ = 0;
+    last_ = 0;
   }
 
   // Adds every total of `other`, a table of the same seed, to this one. The slots of
@@ -113,10 +125,12 @@ class TextTally {
       grown[to] = slot;
     }
     slots_.swap(grown);
+    last_ = 0;
   }
 
   std::vector<Slot> slots_;
   size_t size_ = 0;
+  size_t last_ = 0;  // the slot of the text added last
   uint64_t seed_;
 };
 
