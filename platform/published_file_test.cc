@@ -1,6 +1,5 @@
 #include "platform/published_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,16 +13,6 @@
 
 namespace vuno::platform {
 namespace {
-
-std::set<std::string> FilesIn(const std::string& dir) {
-  std::set<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  while (dirent* e = readdir(d)) {
-    if (e->d_name[0] != '.') names.insert(e->d_name);
-  }
-  closedir(d);
-  return names;
-}
 
 TEST(PublishFile, ReplacesTheFileAndKeepsItsModeLeavingNothingBeside) {
   testing::TempDir dir;
@@ -39,7 +28,7 @@ TEST(PublishFile, ReplacesTheFileAndKeepsItsModeLeavingNothingBeside) {
   ASSERT_EQ(::stat(path.c_str(), &after), 0);
   EXPECT_EQ(after.st_mode & 07777, 0644u);
   EXPECT_NE(after.st_ino, before.st_ino);  // a new file: a reader of the old one keeps it whole
-  EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"stats.html"}));
+  EXPECT_EQ(dir.Names(), (std::set<std::string>{"stats.html"}));
 }
 
 TEST(PublishFile, FollowsASymbolicLinkAndKeepsIt) {
@@ -52,7 +41,7 @@ TEST(PublishFile, FollowsASymbolicLinkAndKeepsIt) {
   ASSERT_EQ(::lstat(dir.Path("link.json").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(dir.ReadFile("www/stats.json"), "new");
-  EXPECT_EQ(FilesIn(dir.Path("www")), (std::set<std::string>{"stats.json"}));
+  EXPECT_EQ(dir.Names("www"), (std::set<std::string>{"stats.json"}));
 }
 
 TEST(PublishFile, FailsWithoutTouchingAnythingWhereNoFileCanBeMade) {
@@ -65,7 +54,7 @@ TEST(PublishFile, FailsWithoutTouchingAnythingWhereNoFileCanBeMade) {
   if (::geteuid() != 0) {  // root writes into any folder
     EXPECT_FALSE(PublishFile(dir.Path("locked/stats.html"), "new"));
     EXPECT_EQ(dir.ReadFile("locked/stats.html"), "old");
-    EXPECT_EQ(FilesIn(dir.Path("locked")), (std::set<std::string>{"stats.html"}));
+    EXPECT_EQ(dir.Names("locked"), (std::set<std::string>{"stats.html"}));
   }
   ASSERT_EQ(::chmod(dir.Path("locked").c_str(), 0755), 0);
 }

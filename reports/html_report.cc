@@ -187,6 +187,12 @@ void ColumnChart(Page& page, std::string_view heading_id, const std::vector<Colu
   page.Raw("</svg></figure></div>\n");
 }
 
+void NoneLine(Page& page, Texts& t, std::string_view WebTexts::*text = &WebTexts::none) {
+  page.Raw("<p class=\"none\">");
+  page.Text(t(text));
+  page.Raw("</p>");
+}
+
 void OpenSection(Page& page, std::string_view id, const std::string& heading) {
   page.Raw("<section id=\"");
   page.Raw(id);
@@ -236,9 +242,7 @@ void ChartSection(Page& page, Texts& t, std::string_view id, std::string_view We
   const std::string title = t(heading);
   OpenSection(page, id, title);
   if (!any) {
-    page.Raw("<p class=\"none\">");
-    page.Text(t(&WebTexts::none));
-    page.Raw("</p>");
+    NoneLine(page, t);
   } else {
     ColumnChart(page, std::string(id) + "-h", columns, wide);
     page.Raw("<details><summary>");
@@ -265,9 +269,8 @@ void CountedSection(Page& page, Texts& t, std::string_view id, std::string_view 
   const std::string title = t(heading);
   OpenSection(page, id, title);
   if (list.empty()) {
-    page.Raw("<p class=\"none\">");
-    page.Text(t(&WebTexts::none));
-    page.Raw("</p></section>\n");
+    NoneLine(page, t);
+    page.Raw("</section>\n");
     return;
   }
   OpenTable(page, std::string(id) + "-table", title, {{"#", true}, {t(text_head), false}, {t(count_head), true}});
@@ -285,16 +288,6 @@ void CountedSection(Page& page, Texts& t, std::string_view id, std::string_view 
   }
   CloseTable(page);
   page.Raw("</section>\n");
-}
-
-std::string DateLabel(const DayLine& d) {
-  char text[32];
-  if (d.day == 0) {
-    std::snprintf(text, sizeof text, "%04d-%02d", d.year, d.month);
-  } else {
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
-  }
-  return text;
 }
 
 std::vector<std::string> Words(const std::string& text) {
@@ -338,9 +331,8 @@ void Ranking(Page& page, Texts& t, const WebReportData& d) {
   const std::string title = t(&WebTexts::ranking);
   OpenSection(page, "ranking", title);
   if (d.ranking.empty()) {
-    page.Raw("<p class=\"none\">");
-    page.Text(t(&WebTexts::ranking_empty));
-    page.Raw("</p></section>\n");
+    NoneLine(page, t, &WebTexts::ranking_empty);
+    page.Raw("</section>\n");
     return;
   }
   OpenTable(page, "ranking-table", title,
@@ -368,9 +360,8 @@ void TopWriters(Page& page, Texts& t, const WebReportData& d) {
   const std::string title = t(&WebTexts::top_writers);
   OpenSection(page, "writers", title);
   if (d.top_writers.empty()) {
-    page.Raw("<p class=\"none\">");
-    page.Text(t(&WebTexts::none));
-    page.Raw("</p></section>\n");
+    NoneLine(page, t);
+    page.Raw("</section>\n");
     return;
   }
   OpenTable(page, "writers-table", title,
@@ -397,9 +388,8 @@ void Areas(Page& page, Texts& t, const WebReportData& d) {
   const std::string title = t(&WebTexts::areas);
   OpenSection(page, "areas", title);
   if (d.area_lines.empty()) {
-    page.Raw("<p class=\"none\">");
-    page.Text(t(&WebTexts::none));
-    page.Raw("</p></section>\n");
+    NoneLine(page, t);
+    page.Raw("</section>\n");
     return;
   }
   OpenTable(page, "areas-table", title,
@@ -470,10 +460,10 @@ std::string HtmlReport(const WebReportData& d, const messages::WebTexts& texts) 
   Ranking(page, t, d);
 
   std::vector<Column> columns;
-  for (const DayLine& day : d.days) columns.push_back({DateLabel(day), day.messages});
+  for (const DayLine& day : d.days) columns.push_back({DayLineText(day), day.messages});
   ChartSection(page, t, "days", &WebTexts::per_day, &WebTexts::date, columns, !columns.empty(), true);
   columns.clear();
-  for (const DayLine& month : d.months) columns.push_back({DateLabel(month), month.messages});
+  for (const DayLine& month : d.months) columns.push_back({DayLineText(month), month.messages});
   ChartSection(page, t, "months", &WebTexts::per_month, &WebTexts::month, columns, !columns.empty(), true);
 
   page.Raw("<div class=\"pair\">\n");

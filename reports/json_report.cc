@@ -2,7 +2,6 @@
 // escapes every character JSON needs escaped; the texts are valid UTF-8 already.
 #include "reports/json_report.h"
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
 namespace vuno::reports {
@@ -33,16 +32,6 @@ const char* StatusField(scan::AreaStatus status) {
     case scan::AreaStatus::kOk: break;
   }
   return "ok";
-}
-
-std::string DateText(const DayLine& day) {
-  char text[32];
-  if (day.day == 0) {
-    std::snprintf(text, sizeof text, "%04d-%02d", day.year, day.month);
-  } else {
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.year, day.month, day.day);
-  }
-  return text;
 }
 
 }  // namespace
@@ -79,11 +68,11 @@ std::string JsonReport(const WebReportData& data) {
   }
   doc["areas"] = std::move(areas);
   Json days = Json::array();
-  for (const DayLine& day : data.days) days.push_back({{"date", DateText(day)}, {"messages", day.messages}});
+  for (const DayLine& day : data.days) days.push_back({{"date", DayLineText(day)}, {"messages", day.messages}});
   doc["days"] = std::move(days);
   Json months = Json::array();
   for (const DayLine& month : data.months) {
-    months.push_back({{"month", DateText(month)}, {"messages", month.messages}});
+    months.push_back({{"month", DayLineText(month)}, {"messages", month.messages}});
   }
   doc["months"] = std::move(months);
   doc["hours"] = data.hours;

@@ -40,6 +40,16 @@ std::string DateTimeText(int year, int month, int day, int hour, int minute, int
 
 }  // namespace
 
+std::string DayLineText(const DayLine& line) {
+  char text[32];
+  if (line.day == 0) {
+    std::snprintf(text, sizeof text, "%04d-%02d", line.year, line.month);
+  } else {
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", line.year, line.month, line.day);
+  }
+  return text;
+}
+
 std::string StampText(PackedStamp stamp) {
   const uint32_t date = stamp >> 16;
   const uint32_t time = stamp & 0xFFFF;

@@ -96,6 +96,9 @@ struct WebReportInputs {
 
 [[nodiscard]] WebReportData GatherWebReportData(const WebReportInputs& inputs);
 
+// "YYYY-MM-DD", or "YYYY-MM" for a line of the list of months.
+std::string DayLineText(const DayLine& line);
+
 // A stamp's fields as "YYYY-MM-DDTHH:MM:SS", the seconds doubled as a DOS time stores them.
 std::string StampText(PackedStamp stamp);
 std::string LocalTimeText(const LocalTime& time);

@@ -1,7 +1,5 @@
 // The HTML page and the JSON document as whole runs of the four programs write them:
 // nothing changes without their keys, and with them both carry the run's figures.
-#include <dirent.h>
-
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -20,16 +18,6 @@ class WebReports : public ::testing::TestWithParam<Program> {};
 
 const char* kConfig = "MecFile\r\nAddress 2:240/5\r\n";
 const char* kWebKeys = "HtmlFile stats.html\r\nJsonFile stats.json\r\n";
-
-std::set<std::string> FilesIn(const std::string& dir) {
-  std::set<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  while (dirent* e = readdir(d)) {
-    if (e->d_name[0] != '.') names.insert(e->d_name);
-  }
-  closedir(d);
-  return names;
-}
 
 // The roster reader's log line stands anywhere among the scan's lines in the threaded
 // programs; it is left out of the comparison.
@@ -52,10 +40,10 @@ TEST_P(WebReports, TheKeysAddTwoFilesAndChangeNothingElse) {
   EXPECT_EQ(b.exit_code, 0);
   EXPECT_EQ(a.out, b.out);
   EXPECT_EQ(a.err, b.err);
-  std::set<std::string> files = FilesIn(plain.dir.path());
+  std::set<std::string> files = plain.dir.Names();
   EXPECT_EQ(files.count("stats.html") + files.count("stats.json"), 0u);
   files.insert({"stats.html", "stats.json"});
-  EXPECT_EQ(FilesIn(web.dir.path()), files);
+  EXPECT_EQ(web.dir.Names(), files);
   for (const char* name : {"user.lst", "msg.lst", "VUNO.MEC", "VUNO.LOG"}) {
     SCOPED_TRACE(name);
     const std::string x = WithoutRosterLines(plain.Read(name)), y = WithoutRosterLines(web.Read(name));
