@@ -147,7 +147,7 @@ void Scan(RunState& state) {
   state.last_run = PackLastRun(s.LastDay, s.LastMon, s.LastYea, s.LastHou, s.LastMin, s.LastSec);
   TextReader list(*state.area_list);
   ScanReporterForRun reporter(state);
-  if (WebReportsWanted(s)) state.extra = std::make_unique<scan::ExtraTally>();
+  if (WebReportsWanted(s)) state.extra = MakeExtraTally();
   const scan::ScanInput input{
       .area_list = &list,
       .last_run = state.last_run,

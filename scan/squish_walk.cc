@@ -121,8 +121,8 @@ constexpr size_t kExtraBytes = kSubject + squish::kSubjectBytes - kExtraFirst;
   }
   TallyWriter(from, writers, TextBytes(head));
   extra->Count({.arrived = (arrived >> 16) | (arrived << 16),
-                .to = Field(head + (kTo - kExtraFirst), kNameBytes),
-                .subject = Field(head + (kSubject - kExtraFirst), squish::kSubjectBytes)});
+                .to = {reinterpret_cast<const char*>(head + (kTo - kExtraFirst)), kNameBytes},
+                .subject = {reinterpret_cast<const char*>(head + (kSubject - kExtraFirst)), squish::kSubjectBytes}});
   return true;
 }
 
