@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <string>
 
+#include "platform/fresh_file.h"
 #include "platform/published_file.h"
 
 namespace vuno::platform {
@@ -36,13 +36,6 @@ bool WriteInPlace(const std::string& path, std::string_view content) {
   return ::close(fd) == 0 && written;
 }
 
-// A fresh name beside `target`: the open with O_EXCL decides whether it is free.
-std::string FreshName(const std::string& target, unsigned attempt) {
-  static std::atomic<unsigned> counter{0};
-  return target + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-         std::to_string(attempt);
-}
-
 }  // namespace
 
 bool PublishFile(const std::string& path, std::string_view content) {
@@ -54,26 +47,10 @@ bool PublishFile(const std::string& path, std::string_view content) {
   // The fresh file goes beside the file itself, also when `path` is a symbolic link.
   char resolved[PATH_MAX];
   const std::string target = exists && ::realpath(path.c_str(), resolved) != nullptr ? resolved : path;
-  std::string fresh;
-  int fd = -1;
-  for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    fresh = FreshName(target, attempt);
-    fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-  if (exists) {
-    (void)::fchmod(fd, st.st_mode & 07777);
-    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
-      // Only root may give the file away; an ordinary user's file stays their own.
-    }
-  }
-  const bool written = WriteAll(fd, content) && ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !written || ::rename(fresh.c_str(), target.c_str()) != 0) {
-    ::unlink(fresh.c_str());
-    return false;
-  }
-  return true;
+  FreshFile fresh(target, 0666);
+  if (fresh.fd() < 0) return false;
+  if (exists) fresh.KeepModeAndOwner(st);
+  return WriteAll(fresh.fd(), content) && ::fsync(fresh.fd()) == 0 && fresh.RenameTo(target);
 }
 
 }  // namespace vuno::platform
