@@ -1,8 +1,6 @@
 #include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +8,7 @@
 #include <string>
 
 #include "platform/file_replace.h"
+#include "platform/fresh_file.h"
 
 namespace vuno::platform {
 
@@ -55,76 +54,6 @@ bool ReplaceInPlace(const WriteAt& write_at, int fd, std::string_view old_conten
   return ::fsync(fd) == 0 && stored;
 }
 
-// The fresh file's name, for the signal handler: a run ended by SIGTERM, SIGINT or
-// SIGHUP while the file exists must not leave it beside the configuration.
-char fresh_path[PATH_MAX + 16];
-volatile sig_atomic_t fresh_path_set = 0;
-constexpr int kCleanupSignals[] = {SIGTERM, SIGINT, SIGHUP};
-
-extern "C" void RemoveFreshFileAndDie(int signal_number) {
-  if (fresh_path_set != 0) (void)::unlink(fresh_path);
-  // SA_RESETHAND has put the default action back; it takes effect once this returns.
-  (void)::raise(signal_number);
-}
-
-// Creates the fresh file beside `target` and arms the handler for it; the handler
-// is taken down and the old actions put back by the destructor.
-class FreshFile {
- public:
-  explicit FreshFile(const std::string& target) : path_(target + ".XXXXXX") {
-    if (path_.size() >= sizeof fresh_path) return;
-    sigset_t cleanup;
-    sigemptyset(&cleanup);
-    for (int s : kCleanupSignals) sigaddset(&cleanup, s);
-    // Blocked until the name is known to the handler, so no signal can fall between.
-    ::pthread_sigmask(SIG_BLOCK, &cleanup, &old_mask_);
-    for (size_t i = 0; i < std::size(kCleanupSignals); ++i) {
-      struct sigaction current {};
-      ::sigaction(kCleanupSignals[i], nullptr, &current);
-      // A signal the caller chose to ignore (nohup) stays ignored.
-      if (current.sa_handler == SIG_IGN) continue;
-      struct sigaction action {};
-      action.sa_handler = RemoveFreshFileAndDie;
-      action.sa_flags = SA_RESETHAND;
-      sigemptyset(&action.sa_mask);
-      installed_[i] = ::sigaction(kCleanupSignals[i], &action, &old_actions_[i]) == 0;
-    }
-    fd_ = ::mkstemp(path_.data());
-    if (fd_ >= 0) {
-      ::memcpy(fresh_path, path_.c_str(), path_.size() + 1);
-      fresh_path_set = 1;
-    }
-    ::pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
-  }
-
-  ~FreshFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!kept_ && fd_ >= 0) ::unlink(path_.c_str());
-    fresh_path_set = 0;
-    for (size_t i = 0; i < std::size(kCleanupSignals); ++i) {
-      if (installed_[i]) ::sigaction(kCleanupSignals[i], &old_actions_[i], nullptr);
-    }
-  }
-  FreshFile(const FreshFile&) = delete;
-  FreshFile& operator=(const FreshFile&) = delete;
-
-  int fd() const { return fd_; }
-  // Renames the fresh file to `target`; false (and the fresh file removed) on failure.
-  bool RenameTo(const std::string& target) {
-    if (::rename(path_.c_str(), target.c_str()) != 0) return false;
-    kept_ = true;
-    return true;
-  }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  bool kept_ = false;
-  sigset_t old_mask_{};
-  bool installed_[std::size(kCleanupSignals)] = {};
-  struct sigaction old_actions_[std::size(kCleanupSignals)] = {};
-};
-
 }  // namespace
 
 bool ReplaceFileContents(const std::string& path, int fd, std::string_view old_content,
@@ -142,12 +71,9 @@ bool ReplaceFileContents(const std::string& path, int fd, std::string_view old_c
   const std::string target = ::realpath(path.c_str(), resolved) != nullptr ? resolved : path;
   if (!StillNames(target, st)) return false;
   if (!io.allow_fresh_file) return ReplaceInPlace(write_at, fd, old_content, content);
-  FreshFile fresh(target);
+  FreshFile fresh(target, 0600);
   if (fresh.fd() < 0) return ReplaceInPlace(write_at, fd, old_content, content);
-  (void)::fchmod(fresh.fd(), st.st_mode & 07777);
-  if (::fchown(fresh.fd(), st.st_uid, st.st_gid) != 0) {
-    // Only root may give the file away; an ordinary user keeps their own file.
-  }
+  fresh.KeepModeAndOwner(st);
   if (io.on_fresh_file) io.on_fresh_file();
   return WriteAllAt(write_at, fresh.fd(), content, 0) && ::fsync(fresh.fd()) == 0 &&
          StillNames(target, st) && fresh.RenameTo(target);

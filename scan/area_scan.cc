@@ -75,6 +75,7 @@ ScanOutcome ScanAreas(const ScanInput& input, ScanReporter& reporter, WriterList
     std::unique_ptr<ByteSource> file = OpenDataFile(input.open_data_file, AreaBasePath(piece), path);
     if (!file) {
       reporter.AreaFailed(path);
+      if (input.extra != nullptr) input.extra->AreaFailed(path);
       ++counters.area_errors;
       if (input.stop_on_error) {
         outcome = ScanOutcome::kStoppedOnError;
@@ -83,12 +84,14 @@ ScanOutcome ScanAreas(const ScanInput& input, ScanReporter& reporter, WriterList
       continue;
     }
     reporter.AreaOpened(path);
+    if (input.extra != nullptr) input.extra->AreaBegun(path);
     // After the opening, whose time is the one written back: reading ahead between
     // areas must not move it.
     if (input.read_ahead != nullptr) input.read_ahead->Walking(counters.areas_seen - 1);
-    const WalkResult walk = WalkSquishData(*file, input.last_run, writers, days);
+    const WalkResult walk = WalkSquishData(*file, input.last_run, writers, days, input.extra);
     counters.message_total += walk.count;
     reporter.AreaCounted(walk.count);
+    if (input.extra != nullptr) input.extra->AreaEnded(walk.count, walk.damaged);
     if (walk.damaged) {
       reporter.AreaDamaged(path);
       ++counters.area_errors;

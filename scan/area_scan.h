@@ -13,6 +13,7 @@
 #include "common/read_ahead_hints.h"
 #include "common/text_reader.h"
 #include "scan/day_tally.h"
+#include "scan/extra_tally.h"
 #include "scan/writer_list.h"
 
 namespace vuno::scan {
@@ -46,6 +47,7 @@ struct ScanInput {
   bool stop_on_error;
   DataFileOpener open_data_file;
   Clock* clock;  // for the duration
+  ExtraTally* extra = nullptr;  // gathered only for the HTML and JSON reports
   ReadAheadHints* read_ahead = nullptr;  // told of the coming areas; may be null
 };
 

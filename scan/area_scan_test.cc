@@ -93,8 +93,9 @@ ScanRun RunScan(Board& board, std::string list, bool stop_on_error, int64_t cloc
   DayTally days(70);
   ScanRun run;
   RecordingHints hints(static_cast<size_t>(std::max(hints_wanted, 0)), reporter.events);
-  run.outcome = ScanAreas({&reader, 0, stop_on_error, board.Opener(), &clock, hints_wanted < 0 ? nullptr : &hints},
-                          reporter, writers, days, run.counters);
+  run.outcome = ScanAreas(
+      {&reader, 0, stop_on_error, board.Opener(), &clock, nullptr, hints_wanted < 0 ? nullptr : &hints},
+      reporter, writers, days, run.counters);
   run.events = reporter.events;
   run.writers = writers.entries().empty() ? 0 : writers.entries()[0].msgCount;
   return run;

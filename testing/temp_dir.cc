@@ -1,6 +1,7 @@
 // Temporary test directories made with mkdtemp so parallel test processes never share one.
 #include "testing/temp_dir.h"
 
+#include <dirent.h>
 #include <stdlib.h>
 
 #include <cstdlib>
@@ -66,6 +67,21 @@ Bytes TempDir::ReadBytes(std::string_view name) const { return ToBytes(ReadFile(
 bool TempDir::Exists(std::string_view name) const {
   std::error_code ec;
   return fs::exists(Path(name), ec);
+}
+
+}  // namespace vuno::testing
+
+namespace vuno::testing {
+
+std::set<std::string> TempDir::Names(std::string_view name) const {
+  std::set<std::string> names;
+  DIR* dir = ::opendir((name.empty() ? path_ : Path(name)).c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] != '.') names.insert(entry->d_name);
+  }
+  ::closedir(dir);
+  return names;
 }
 
 }  // namespace vuno::testing

@@ -2,6 +2,7 @@
 // in it when the object goes away. File names are relative to the directory.
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,9 @@ class TempDir {
   std::string ReadFile(std::string_view name) const;
   Bytes ReadBytes(std::string_view name) const;
   bool Exists(std::string_view name) const;
+  // The names in the directory (or its subdirectory `name`), those beginning with
+  // "." left out.
+  std::set<std::string> Names(std::string_view name = {}) const;
 
  private:
   std::string path_;

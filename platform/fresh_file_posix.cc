@@ -1,0 +1,111 @@
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <iterator>
+
+#include "platform/fresh_file.h"
+
+namespace vuno::platform {
+
+namespace {
+
+// The fresh file's name, for the signal handler.
+char fresh_path[PATH_MAX + 64];
+volatile sig_atomic_t fresh_path_set = 0;
+constexpr int kCleanupSignals[] = {SIGTERM, SIGINT, SIGHUP};
+struct sigaction old_actions[std::size(kCleanupSignals)];
+bool installed[std::size(kCleanupSignals)];
+
+extern "C" void RemoveFreshFileAndDie(int signal_number) {
+  if (fresh_path_set != 0) (void)::unlink(fresh_path);
+  // SA_RESETHAND has put the default action back; it takes effect once this returns.
+  (void)::raise(signal_number);
+}
+
+void InstallHandlers() {
+  for (size_t i = 0; i < std::size(kCleanupSignals); ++i) {
+    struct sigaction current {};
+    ::sigaction(kCleanupSignals[i], nullptr, &current);
+    installed[i] = false;
+    // A signal the caller chose to ignore (nohup) stays ignored.
+    if (current.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = RemoveFreshFileAndDie;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    installed[i] = ::sigaction(kCleanupSignals[i], &action, &old_actions[i]) == 0;
+  }
+}
+
+void RestoreHandlers() {
+  for (size_t i = 0; i < std::size(kCleanupSignals); ++i) {
+    if (installed[i]) ::sigaction(kCleanupSignals[i], &old_actions[i], nullptr);
+    installed[i] = false;
+  }
+}
+
+std::string FreshName(const std::string& target, unsigned attempt) {
+  static std::atomic<unsigned> counter{0};
+  return target + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+         std::to_string(attempt);
+}
+
+}  // namespace
+
+FreshFile::FreshFile(const std::string& target, mode_t create_mode) {
+  sigset_t cleanup, old_mask;
+  sigemptyset(&cleanup);
+  for (int s : kCleanupSignals) sigaddset(&cleanup, s);
+  // Blocked until the name is known to the handler, so no signal can fall between.
+  ::pthread_sigmask(SIG_BLOCK, &cleanup, &old_mask);
+  InstallHandlers();
+  for (unsigned attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+    path_ = FreshName(target, attempt);
+    if (path_.size() >= sizeof fresh_path) break;
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, create_mode);
+    if (fd_ < 0 && errno != EEXIST) break;
+  }
+  if (fd_ >= 0) {
+    ::memcpy(fresh_path, path_.c_str(), path_.size() + 1);
+    fresh_path_set = 1;
+  } else {
+    RestoreHandlers();
+  }
+  ::pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+}
+
+FreshFile::~FreshFile() {
+  (void)Close();
+  if (!kept_ && fresh_path_set != 0) ::unlink(path_.c_str());
+  if (fresh_path_set != 0) {
+    fresh_path_set = 0;
+    RestoreHandlers();
+  }
+}
+
+void FreshFile::KeepModeAndOwner(const struct stat& old) {
+  (void)::fchmod(fd_, old.st_mode & 07777);
+  if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
+    // Only root may give the file away; an ordinary user keeps their own file.
+  }
+}
+
+bool FreshFile::Close() {
+  if (fd_ < 0) return true;
+  const bool closed = ::close(fd_) == 0 || errno == EINTR;
+  fd_ = -1;
+  return closed;
+}
+
+bool FreshFile::RenameTo(const std::string& target) {
+  if (fresh_path_set == 0 || !Close() || ::rename(path_.c_str(), target.c_str()) != 0) return false;
+  kept_ = true;
+  return true;
+}
+
+}  // namespace vuno::platform
