@@ -1,6 +1,7 @@
 #include "run/run_sequence.h"
 
 #include <new>
+#include <optional>
 #include <string>
 
 #include "common/format.h"
@@ -240,6 +241,7 @@ void RunProgram(int argc, char** argv, const ProgramParts& parts) {
   platform::Worker sort = platform::Worker::Start([&] { SortWritersJob(state); }, kWorkerStackBytes);
   roster.Join();
   sort.Join();
+  if (state.profile.write_back_time_from_sort) state.write_back_time = state.sort_time;
 
   LogTimed(state, t.MsgWritingUsers);
   platform::Worker ranking = platform::Worker::Start([&] { WriteRankingJob(state); }, kWorkerStackBytes);
@@ -248,11 +250,13 @@ void RunProgram(int argc, char** argv, const ProgramParts& parts) {
   LogTimed(state, t.MsgWritingMsgs);
   platform::Worker statistics =
       platform::Worker::Start([&] { WriteMessageStatisticsJob(state); }, kWorkerStackBytes);
+  std::optional<platform::Worker> web;
+  if (state.extra) web.emplace(platform::Worker::Start([&] { PrepareWebReports(state); }, kWorkerStackBytes));
   ranking.Join();
   statistics.Join();
+  if (web) web->Join();
 
   EnsureReportsWritten(state);
-  if (state.profile.write_back_time_from_sort) state.write_back_time = state.sort_time;
   if (state.extra) WriteWebReports(state);
   StoreLastRun(state);
   WriteSummary(state);
