@@ -6,6 +6,7 @@
 #include "common/format.h"
 #include "common/text_reader.h"
 #include "platform/console.h"
+#include "platform/file_facts.h"
 #include "platform/mapped_file.h"
 #include "platform/process_exit.h"
 #include "platform/worker.h"
@@ -124,6 +125,7 @@ void Scan(RunState& state) {
       .stop_on_error = s.StopOnError,
       .open_data_file = platform::MappedFile::Open,
       .clock = &state.clock,
+      .modified_time = platform::ModifiedTime,
   };
   if (scan::ScanAreas(input, reporter, state.writers, *state.days, state.counters) ==
       scan::ScanOutcome::kStoppedOnError) {

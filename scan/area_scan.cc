@@ -1,23 +1,25 @@
 #include "scan/area_scan.h"
 
 #include "scan/area_line.h"
+#include "scan/jam_walk.h"
 #include "scan/squish_walk.h"
 
 namespace vuno::scan {
 
 namespace {
 
-// Unix tossers name their bases in lower case; the upper-case name comes first.
-std::unique_ptr<ByteSource> OpenDataFile(const DataFileOpener& open, const std::string& base,
-                                         std::string& opened_path) {
-  opened_path = base + ".SQD";
-  bool not_found = false;
-  std::unique_ptr<ByteSource> file = open(opened_path, &not_found);
-  if (file || !not_found) return file;
-  const std::string lower = base + ".sqd";
-  file = open(lower, &not_found);
-  if (file) opened_path = lower;
-  return file;
+struct AreaWalk {
+  int64_t count;
+  bool damaged;
+};
+
+AreaWalk WalkArea(const OpenedAreaFile& area, PackedStamp last_run, WriterList& writers, DayTally& days) {
+  if (area.format == AreaFormat::kJam) {
+    const JamWalkResult walk = WalkJamHeaders(*area.file, last_run, writers, days);
+    return {walk.count, walk.damaged};
+  }
+  const WalkResult walk = WalkSquishData(*area.file, last_run, writers, days);
+  return {walk.count, walk.damaged};
 }
 
 }  // namespace
@@ -29,9 +31,9 @@ ScanOutcome ScanAreas(const ScanInput& input, ScanReporter& reporter, WriterList
   ScanOutcome outcome = ScanOutcome::kCompleted;
   while (input.area_list->ReadPiece(piece)) {
     ++counters.areas_seen;
-    std::string path;
-    std::unique_ptr<ByteSource> file = OpenDataFile(input.open_data_file, AreaBasePath(piece), path);
-    if (!file) {
+    const OpenedAreaFile area = OpenAreaFile(AreaBasePath(piece), input.open_data_file, input.modified_time);
+    const std::string& path = area.path;
+    if (!area.file) {
       reporter.AreaFailed(path);
       ++counters.area_errors;
       if (input.stop_on_error) {
@@ -41,7 +43,7 @@ ScanOutcome ScanAreas(const ScanInput& input, ScanReporter& reporter, WriterList
       continue;
     }
     reporter.AreaOpened(path);
-    const WalkResult walk = WalkSquishData(*file, input.last_run, writers, days);
+    const AreaWalk walk = WalkArea(area, input.last_run, writers, days);
     counters.message_total += walk.count;
     reporter.AreaCounted(walk.count);
     if (walk.damaged) {

@@ -1,0 +1,158 @@
+#include "scan/jam_walk.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "common/jam_format.h"
+#include "common/le_bytes.h"
+#include "scan/squish_walk.h"
+
+namespace vuno::scan {
+
+namespace {
+
+// Serves byte ranges of a walk that only moves forward: views of a mapped file as
+// they are, other sources through one block read per block of the file.
+class ForwardReader {
+ public:
+  explicit ForwardReader(ByteSource& source)
+      : source_(source),
+        views_(source.has_views()),
+        block_(views_ ? 0 : std::max(source.PreferredReadSize(), jam::kFixedHeaderSize)) {}
+
+  // The `n` bytes at `offset`, or null when the source does not deliver them all.
+  // Valid until the next call.
+  const unsigned char* Get(uint64_t offset, size_t n) {
+    if (views_) return source_.View(offset, n);
+    if (offset >= start_ && offset - start_ <= length_ && n <= length_ - (offset - start_)) {
+      return block_.data() + (offset - start_);
+    }
+    if (n > block_.size()) block_.resize(n);
+    start_ = offset;
+    length_ = source_.ReadAt(offset, block_.data(), block_.size());
+    return length_ >= n ? block_.data() : nullptr;
+  }
+
+ private:
+  ByteSource& source_;
+  bool views_;
+  std::vector<unsigned char> block_;
+  uint64_t start_ = 0;
+  size_t length_ = 0;
+};
+
+bool HasSignature(const unsigned char* p) {
+  return std::memcmp(p, jam::kSignature, sizeof jam::kSignature) == 0;
+}
+
+// Where the sender's name lies, found while the subfields are stepped over.
+struct Subfields {
+  bool sound = false;
+  uint64_t name_offset = 0;
+  uint32_t name_length = 0;
+  bool has_name = false;
+};
+
+// Steps over the subfields of [begin, end): each must lie wholly inside, and together
+// they must fill it exactly.
+Subfields StepOverSubfields(ForwardReader& reader, uint64_t begin, uint64_t end) {
+  Subfields found;
+  uint64_t at = begin;
+  while (at < end) {
+    if (end - at < jam::kSubfieldHeaderSize) return found;
+    const unsigned char* sub = reader.Get(at, jam::kSubfieldHeaderSize);
+    if (sub == nullptr) return found;
+    const uint32_t length = LoadLe32(sub + 4);
+    if (length > end - at - jam::kSubfieldHeaderSize) return found;
+    if (!found.has_name && LoadLe16(sub) == jam::kSubSenderName) {
+      found.has_name = true;
+      found.name_offset = at + jam::kSubfieldHeaderSize;
+      found.name_length = length;
+    }
+    at += jam::kSubfieldHeaderSize + length;
+  }
+  found.sound = true;
+  return found;
+}
+
+// The writer of a newer message: the sender's name cut at its first NUL and to the
+// width of a from-name field, which must begin with a printable byte.
+[[nodiscard]] bool TallyWriter(ForwardReader& reader, const Subfields& subfields,
+                               WriterList& writers) {
+  if (!subfields.has_name || subfields.name_length == 0) {
+    writers.Tally(kNoName);
+    return true;
+  }
+  const size_t width = std::min<size_t>(subfields.name_length, kNameBytes);
+  const unsigned char* name = reader.Get(subfields.name_offset, width);
+  if (name == nullptr) return false;
+  if (name[0] < 0x20 || name[0] > 0x7E) {
+    writers.Tally(kNoName);
+    return true;
+  }
+  const void* nul = std::memchr(name, 0, width);
+  const size_t length = nul == nullptr ? width : static_cast<const unsigned char*>(nul) - name;
+  writers.Tally(std::string_view(reinterpret_cast<const char*>(name), length));
+  return true;
+}
+
+}  // namespace
+
+JamWalkResult WalkJamHeaders(ByteSource& headers, PackedStamp last_run, WriterList& writers,
+                             DayTally& days) {
+  JamWalkResult result;
+  ForwardReader reader(headers);
+  // The end as it is now: headers a tosser appends meanwhile are left for the next run.
+  const std::optional<uint64_t> size = headers.Size();
+  const unsigned char* fixed = reader.Get(0, jam::kFixedHeaderSize);
+  if (fixed == nullptr || !HasSignature(fixed + jam::kFixedSignature)) {
+    result.damaged = true;
+    return result;
+  }
+  uint64_t at = jam::kFixedHeaderSize;
+  for (;;) {
+    if (size ? at >= *size : reader.Get(at, 1) == nullptr) {
+      if (size && at > *size) result.damaged = true;
+      break;
+    }
+    const unsigned char* header = reader.Get(at, jam::kHeaderSize);
+    if (header == nullptr || !HasSignature(header + jam::kHdrSignature)) {
+      result.damaged = true;
+      break;
+    }
+    const uint64_t begin = at + jam::kHeaderSize;
+    const uint64_t end = begin + LoadLe32(header + jam::kHdrSubfieldLen);
+    const bool deleted = (LoadLe32(header + jam::kHdrAttribute) & jam::kAttrDeleted) != 0;
+    const uint32_t processed = LoadLe32(header + jam::kHdrDateProcessed);
+    const uint32_t date = processed != 0 ? processed : LoadLe32(header + jam::kHdrDateWritten);
+    if (size ? end > *size : end > begin && reader.Get(end - 1, 1) == nullptr) {
+      result.damaged = true;
+      break;
+    }
+    const Subfields subfields = StepOverSubfields(reader, begin, end);
+    if (!subfields.sound) {
+      result.damaged = true;
+      break;
+    }
+    at = end;
+    if (deleted) continue;
+    ++result.count;
+    const PackedStamp stamp = jam::StampOfDate(date);
+    if (stamp > last_run) {
+      if (!TallyWriter(reader, subfields, writers)) {
+        --result.count;
+        result.damaged = true;
+        break;
+      }
+      days.Count(static_cast<int>((stamp >> 25) & 0x7F) + 80, static_cast<int>((stamp >> 21) & 0x0F),
+                 static_cast<int>((stamp >> 16) & 0x1F));
+    }
+  }
+  if (!headers.intact()) result.damaged = true;
+  return result;
+}
+
+}  // namespace vuno::scan
