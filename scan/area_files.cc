@@ -25,15 +25,6 @@ std::unique_ptr<ByteSource> OpenEitherSpelling(const std::string& base, const ch
 
 }  // namespace
 
-const std::string& NewerSpelling(const std::string& upper, const std::string& lower,
-                                 const ModifiedTimeReader& modified_time) {
-  if (!modified_time) return upper;
-  const std::optional<int64_t> lower_time = modified_time(lower);
-  if (!lower_time) return upper;
-  const std::optional<int64_t> upper_time = modified_time(upper);
-  return upper_time && *lower_time > *upper_time ? lower : upper;
-}
-
 OpenedAreaFile OpenAreaFile(const std::string& base, const DataFileOpener& open,
                             const ModifiedTimeReader& modified_time) {
   OpenedAreaFile result;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/byte_source.h"
+#include "common/newer_spelling.h"
 
 namespace vuno::scan {
 
@@ -18,8 +19,6 @@ namespace vuno::scan {
 // whether no file of that name exists.
 using DataFileOpener =
     std::function<std::unique_ptr<ByteSource>(const std::string& path, bool* not_found)>;
-// When a file was modified last (any unit that orders); empty when there is no such file.
-using ModifiedTimeReader = std::function<std::optional<int64_t>(const std::string& path)>;
 
 enum class AreaFormat { kSquish, kJam };
 
@@ -33,10 +32,5 @@ struct OpenedAreaFile {
 // `modified_time` the upper-case spelling always comes first.
 [[nodiscard]] OpenedAreaFile OpenAreaFile(const std::string& base, const DataFileOpener& open,
                                           const ModifiedTimeReader& modified_time);
-
-// Of `upper` and `lower`, the name to open first: `lower` only when both exist and
-// `lower` was modified later.
-[[nodiscard]] const std::string& NewerSpelling(const std::string& upper, const std::string& lower,
-                                               const ModifiedTimeReader& modified_time);
 
 }  // namespace vuno::scan

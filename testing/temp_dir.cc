@@ -1,7 +1,9 @@
 // Temporary test directories made with mkdtemp so parallel test processes never share one.
 #include "testing/temp_dir.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -66,6 +68,13 @@ Bytes TempDir::ReadBytes(std::string_view name) const { return ToBytes(ReadFile(
 bool TempDir::Exists(std::string_view name) const {
   std::error_code ec;
   return fs::exists(Path(name), ec);
+}
+
+void TempDir::SetModifiedTime(std::string_view name, int64_t seconds) const {
+  const struct timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+  if (::utimensat(AT_FDCWD, Path(name).c_str(), times, 0) != 0) {
+    throw std::runtime_error("cannot set the time of " + Path(name));
+  }
 }
 
 }  // namespace vuno::testing

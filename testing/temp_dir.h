@@ -2,6 +2,7 @@
 // in it when the object goes away. File names are relative to the directory.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,9 @@ class TempDir {
   std::string ReadFile(std::string_view name) const;
   Bytes ReadBytes(std::string_view name) const;
   bool Exists(std::string_view name) const;
+  // Sets the file's modification (and access) time to `seconds` since 1970. Throws
+  // std::runtime_error when it cannot.
+  void SetModifiedTime(std::string_view name, int64_t seconds) const;
 
  private:
   std::string path_;

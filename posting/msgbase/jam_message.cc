@@ -1,0 +1,103 @@
+#include "posting/msgbase/jam_message.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "common/jam_format.h"
+#include "common/le_bytes.h"
+#include "posting/msgbase/squish_fields.h"
+
+namespace vuno::msgbase {
+
+namespace {
+
+// A fixed-width field up to its first NUL.
+std::string_view FieldText(const unsigned char* field, size_t width) {
+  const void* nul = std::memchr(field, 0, width);
+  const size_t n = nul == nullptr ? width : static_cast<const unsigned char*>(nul) - field;
+  return std::string_view(reinterpret_cast<const char*>(field), n);
+}
+
+std::string AddressText(const unsigned char* orig) {
+  std::string text = std::to_string(LoadLe16(orig)) + ":" + std::to_string(LoadLe16(orig + 2)) + "/" +
+                     std::to_string(LoadLe16(orig + 4));
+  const uint16_t point = LoadLe16(orig + 6);
+  if (point != 0) text += "." + std::to_string(point);
+  return text;
+}
+
+void AddSubfield(std::vector<unsigned char>& header, uint16_t id, std::string_view data) {
+  const size_t at = header.size();
+  header.resize(at + jam::kSubfieldHeaderSize + data.size());
+  StoreLe16(header.data() + at, id);
+  StoreLe16(header.data() + at + 2, 0);
+  StoreLe32(header.data() + at + 4, static_cast<uint32_t>(data.size()));
+  std::memcpy(header.data() + at + jam::kSubfieldHeaderSize, data.data(), data.size());
+}
+
+uint32_t CrcOf(std::string_view text, bool lower) {
+  return jam::Crc(reinterpret_cast<const unsigned char*>(text.data()), text.size(), lower);
+}
+
+std::string_view WithoutTrailingBlanks(std::string_view line) {
+  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+  return line;
+}
+
+}  // namespace
+
+JamRecord BuildJamRecord(const NewMessage& message, uint32_t number, uint32_t text_offset) {
+  const unsigned char* h = message.header.data();
+  JamRecord record;
+  const auto text_end = std::find(message.text.begin(), message.text.end(), 0);
+  record.text.assign(message.text.begin(), text_end);
+
+  std::vector<unsigned char>& header = record.header;
+  header.resize(jam::kHeaderSize, 0);
+  const std::string_view to = FieldText(h + squish::kMsgTo, squish::kNameBytes);
+  AddSubfield(header, jam::kSubSenderName, FieldText(h + squish::kMsgFrom, squish::kNameBytes));
+  AddSubfield(header, jam::kSubReceiverName, to);
+  AddSubfield(header, jam::kSubSubject, FieldText(h + squish::kMsgSubject, squish::kSubjectBytes));
+  AddSubfield(header, jam::kSubOAddress, AddressText(h + squish::kMsgOrig));
+  uint32_t msgid_crc = CrcOf("", false);
+  const std::string_view control(reinterpret_cast<const char*>(message.control.data()), message.control.size());
+  size_t at = 0;
+  while (at < control.size()) {
+    const size_t next = std::min(control.find('\x01', at + 1), control.size());
+    std::string_view line = control.substr(at, next - at);
+    at = next;
+    if (!line.empty() && line.front() == '\x01') line.remove_prefix(1);
+    line = WithoutTrailingBlanks(line);
+    if (line.empty()) continue;
+    if (line.starts_with("MSGID: ")) {
+      line.remove_prefix(7);
+      AddSubfield(header, jam::kSubMsgId, line);
+      msgid_crc = CrcOf(line, true);
+    } else if (line.starts_with("PID: ")) {
+      AddSubfield(header, jam::kSubPid, line.substr(5));
+    } else {
+      AddSubfield(header, jam::kSubKludge, line);
+    }
+  }
+
+  unsigned char* f = header.data();
+  const uint32_t date = jam::DateOfStoredStamp(h + squish::kMsgDateWritten);
+  std::memcpy(f + jam::kHdrSignature, jam::kSignature, sizeof jam::kSignature);
+  StoreLe16(f + jam::kHdrRevision, jam::kRevision);
+  StoreLe32(f + jam::kHdrSubfieldLen, static_cast<uint32_t>(header.size() - jam::kHeaderSize));
+  StoreLe32(f + jam::kHdrMsgIdCrc, msgid_crc);
+  StoreLe32(f + jam::kHdrReplyCrc, CrcOf("", false));
+  StoreLe32(f + jam::kHdrDateWritten, date);
+  StoreLe32(f + jam::kHdrDateProcessed, date);
+  StoreLe32(f + jam::kHdrMessageNumber, number);
+  StoreLe32(f + jam::kHdrAttribute, jam::kAttrLocal | jam::kAttrTypeEcho);
+  StoreLe32(f + jam::kHdrTextOffset, text_offset);
+  StoreLe32(f + jam::kHdrTextLength, static_cast<uint32_t>(record.text.size()));
+  StoreLe32(f + jam::kHdrPasswordCrc, CrcOf("", false));
+  record.receiver_crc = CrcOf(to, true);
+  return record;
+}
+
+}  // namespace vuno::msgbase
