@@ -53,8 +53,6 @@ bool DecodeHeader(const Bytes& jhr, const Bytes& jdt, size_t at, JamReadHeader* 
   }
   if (uint64_t{m.text_offset} + text_length <= jdt.size()) {
     m.text.assign(jdt.begin() + m.text_offset, jdt.begin() + m.text_offset + text_length);
-  } else {
-    m.text.assign(text_length, '\0');  // marks a text outside the file by its length
   }
   out->offset = static_cast<uint32_t>(at);
   out->deleted = (m.attribute & kJamDeleted) != 0;
@@ -144,8 +142,7 @@ std::vector<std::string> JamProblems(const Bytes& jhr, const Bytes& jdt, const B
   }
   for (const JamReadHeader& h : read.headers) {
     if (h.deleted) continue;
-    if (uint64_t{h.message.text_offset} + h.message.text.size() > jdt.size() ||
-        uint64_t{h.message.text_offset} + Le32(jhr, h.offset + 64) > jdt.size()) {
+    if (uint64_t{h.message.text_offset} + Le32(jhr, h.offset + 64) > jdt.size()) {
       problems.push_back("the text of the header at " + std::to_string(h.offset) + " lies outside the text file");
     }
   }

@@ -26,7 +26,7 @@ struct JamFixedHeader {
 struct JamReadHeader {
   uint32_t offset = 0;
   bool deleted = false;
-  JamMessage message;  // text read from the .JDT where it lies inside
+  JamMessage message;  // text read from the .JDT where it lies wholly inside, else empty
 };
 
 struct JamIndexRecord {

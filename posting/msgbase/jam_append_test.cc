@@ -292,7 +292,7 @@ class HookedJamIo : public JamIo {
   Decision fail;
   Decision kill_before;
   Decision kill_after;
-  int changes = 0;
+  int* changes = nullptr;  // counted here when set; the io goes away with its area
 
   bool Read(JamFile file, uint64_t offset, unsigned char* dst, size_t n) override {
     return inner_->Read(file, offset, dst, n);
@@ -314,16 +314,18 @@ class HookedJamIo : public JamIo {
 
  private:
   bool Change(const std::function<bool()>& op, const std::function<void()>& partly) {
-    ++changes;
-    if (kill_before && kill_before(changes)) ::_exit(kKilled);
-    if (fail && fail(changes)) {
+    ++count_;
+    if (changes != nullptr) *changes = count_;
+    if (kill_before && kill_before(count_)) ::_exit(kKilled);
+    if (fail && fail(count_)) {
       partly();
       return false;
     }
     const bool done = op();
-    if (kill_after && kill_after(changes)) ::_exit(kKilled);
+    if (kill_after && kill_after(count_)) ::_exit(kKilled);
     return done;
   }
+  int count_ = 0;
 
   std::unique_ptr<JamIo> inner_;
 };
@@ -345,9 +347,8 @@ TEST(JamAppend, EveryFailingChangeLeavesTheBaseAsItWas) {
       files.Put(before);
       auto io = Hooked(files.path());
       ASSERT_NE(io, nullptr);
-      HookedJamIo* counter = io.get();
+      io->changes = &changes;
       ASSERT_EQ(test::PostThroughJam(std::move(io), parts).write, WriteResult::kWritten);
-      changes = counter->changes;
     }
     ASSERT_GE(changes, 6);
     for (int n = 1; n <= changes; ++n) {

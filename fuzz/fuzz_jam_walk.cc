@@ -1,0 +1,248 @@
+// Fuzzes the walk over a JAM header file. Input: 4 bytes of last-run stamp
+// (little-endian), one byte (top two bits both set: the threaded build's day table from
+// 1970, else one from 2100; the low six bits N), then the .JHR bytes. A plain second walk
+// written from the header rules, with its own calendar arithmetic, is the oracle for
+// count, damage, writers and day cells, whether the walk copies the bytes out in large
+// or small reads, views them in memory or maps a real file; a run whose reads fail from
+// the N-th on (N > 0) may only count what the whole walk counts, and says it is damaged.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "common/byte_source.h"
+#include "common/le_bytes.h"
+#include "fuzz/fuzz_check.h"
+#include "platform/mapped_file.h"
+#include "scan/day_tally.h"
+#include "scan/jam_walk.h"
+#include "scan/squish_walk.h"
+#include "scan/writer_list.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+using vuno::LoadLe32;
+
+constexpr int kThreadedBaseYear = 70;
+constexpr int kLateBaseYear = 200;
+
+struct Expected {
+  int64_t count = 0;
+  bool damaged = false;
+  uint64_t tallied = 0;
+  std::vector<std::pair<std::string, uint64_t>> writers;  // first-met order
+  std::unordered_map<int64_t, uint64_t> cells;            // cell index -> count
+};
+
+struct Fields {
+  int year, month, day, hour, minute, second;
+};
+
+// Seconds since 1970 as calendar fields, counted a year and a month at a time.
+Fields Calendar(uint32_t seconds) {
+  uint64_t days = seconds / 86400;
+  int year = 1970;
+  auto leap = [](int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; };
+  while (days >= (leap(year) ? 366u : 365u)) days -= leap(year++) ? 366 : 365;
+  static const int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int month = 1;
+  for (;; ++month) {
+    const uint64_t in_month = static_cast<uint64_t>(kMonthDays[month - 1] + (month == 2 && leap(year) ? 1 : 0));
+    if (days < in_month) break;
+    days -= in_month;
+  }
+  const uint32_t rest = seconds % 86400;
+  return {year, month, static_cast<int>(days) + 1, static_cast<int>(rest / 3600),
+          static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60)};
+}
+
+Expected ReferenceWalk(const std::vector<unsigned char>& d, uint32_t last_run, int base_year) {
+  Expected e;
+  if (d.size() < 1024 || std::memcmp(d.data(), "JAM", 4) != 0) {
+    e.damaged = true;
+    return e;
+  }
+  std::unordered_map<std::string, size_t> writer_at;
+  const int64_t table_cells = int64_t{vuno::scan::kLastTableYear - base_year + 1} * 12 * 31;
+  size_t at = 1024;
+  while (at < d.size()) {
+    if (d.size() - at < 76 || std::memcmp(&d[at], "JAM", 4) != 0) {
+      e.damaged = true;
+      break;
+    }
+    const uint64_t end = uint64_t{at} + 76 + LoadLe32(&d[at + 8]);
+    if (end > d.size()) {
+      e.damaged = true;
+      break;
+    }
+    std::optional<std::string> sender;
+    size_t sub = at + 76;
+    bool sound = true;
+    while (sub < end) {
+      if (end - sub < 8 || LoadLe32(&d[sub + 4]) > end - sub - 8) {
+        sound = false;
+        break;
+      }
+      const uint32_t length = LoadLe32(&d[sub + 4]);
+      if (!sender && vuno::LoadLe16(&d[sub]) == 2) sender.emplace(d.begin() + sub + 8, d.begin() + sub + 8 + length);
+      sub += 8 + length;
+    }
+    if (!sound) {
+      e.damaged = true;
+      break;
+    }
+    const bool deleted = (LoadLe32(&d[at + 52]) & 0x80000000u) != 0;
+    const uint32_t processed = LoadLe32(&d[at + 44]);
+    const uint32_t date = processed != 0 ? processed : LoadLe32(&d[at + 36]);
+    at = static_cast<size_t>(end);
+    if (deleted) continue;
+    ++e.count;
+    const Fields f = Calendar(date);
+    if (f.year < 1980) continue;
+    const uint32_t stamp = static_cast<uint32_t>(f.year - 1980) << 25 | static_cast<uint32_t>(f.month) << 21 |
+                           static_cast<uint32_t>(f.day) << 16 | static_cast<uint32_t>(f.hour) << 11 |
+                           static_cast<uint32_t>(f.minute) << 5 | static_cast<uint32_t>(f.second / 2);
+    if (stamp <= last_run) continue;
+    ++e.tallied;
+    const int64_t cell = (int64_t{f.year - 1900 - base_year} * 12 + (f.month - 1)) * 31 + (f.day - 1);
+    if (cell >= 0 && cell < table_cells) ++e.cells[cell];
+    std::string name(sender.value_or(""));
+    name = name.substr(0, std::min<size_t>(36, name.find('\0')));
+    if (name.empty() || static_cast<unsigned char>(name[0]) < 0x20 || static_cast<unsigned char>(name[0]) > 0x7E) {
+      name = vuno::scan::kNoName;
+    }
+    auto [it, added] = writer_at.emplace(name, e.writers.size());
+    if (added) e.writers.emplace_back(name, 0);
+    ++e.writers[it->second].second;
+  }
+  return e;
+}
+
+// The bytes in memory, read the ways the walk knows: copies of the source's preferred
+// size, or views in place; from the `fail_from`-th read or view on (1-based; 0 never)
+// nothing is delivered.
+class TestSource : public vuno::ByteSource {
+ public:
+  TestSource(const std::vector<unsigned char>& bytes, bool views, size_t read_size, size_t fail_from)
+      : bytes_(bytes), views_(views), read_size_(read_size), fail_from_(fail_from) {}
+  size_t ReadAt(uint64_t offset, unsigned char* dst, size_t n) override {
+    if (Failed() || offset >= bytes_.size()) return 0;
+    const size_t got = static_cast<size_t>(std::min<uint64_t>(n, bytes_.size() - offset));
+    std::memcpy(dst, bytes_.data() + offset, got);
+    return got;
+  }
+  size_t PreferredReadSize() const override { return read_size_; }
+  bool has_views() const override { return views_; }
+  const unsigned char* View(uint64_t offset, size_t n) override {
+    if (Failed() || offset > bytes_.size() || n > bytes_.size() - offset) return nullptr;
+    return bytes_.data() + offset;
+  }
+  std::optional<uint64_t> Size() override { return bytes_.size(); }
+
+ private:
+  bool Failed() { return fail_from_ != 0 && ++calls_ >= fail_from_; }
+
+  const std::vector<unsigned char>& bytes_;
+  bool views_;
+  size_t read_size_;
+  size_t fail_from_;
+  size_t calls_ = 0;
+};
+
+std::unique_ptr<vuno::ByteSource> MappedCopy(const std::vector<unsigned char>& bytes) {
+  static const vuno::testing::TempDir dir;
+  dir.WriteFile("area.JHR", bytes);
+  bool not_found = false;
+  std::unique_ptr<vuno::ByteSource> file = vuno::platform::MappedFile::Open(dir.Path("area.JHR"), &not_found);
+  VUNO_FUZZ_CHECK(file != nullptr);
+  return file;
+}
+
+uint64_t SumCounts(const vuno::scan::WriterList& writers) {
+  uint64_t sum = 0;
+  for (const vuno::scan::WriterEntry& entry : writers.entries()) sum += entry.msgCount;
+  return sum;
+}
+
+struct Walked {
+  vuno::scan::JamWalkResult result;
+  vuno::scan::WriterList writers;
+  vuno::scan::DayTally days;
+};
+
+Walked Walk(vuno::ByteSource& source, uint32_t last_run, int base_year) {
+  Walked w{{}, {}, vuno::scan::DayTally(base_year)};
+  w.result = vuno::scan::WalkJamHeaders(source, last_run, w.writers, w.days);
+  return w;
+}
+
+void CheckAgainst(const Walked& w, const Expected& expected) {
+  VUNO_FUZZ_CHECK(w.result.count == expected.count);
+  VUNO_FUZZ_CHECK(w.result.damaged == expected.damaged);
+  VUNO_FUZZ_CHECK(SumCounts(w.writers) == expected.tallied);
+  VUNO_FUZZ_CHECK(w.writers.writerCount() == expected.writers.size());
+  for (size_t i = 0; i < expected.writers.size(); ++i) {
+    const vuno::scan::WriterEntry& entry = w.writers.entries()[i];
+    VUNO_FUZZ_CHECK(entry.Name() == expected.writers[i].first);
+    VUNO_FUZZ_CHECK(entry.msgCount == expected.writers[i].second);
+  }
+  const int base_year = w.days.baseYear();
+  for (const auto& [cell, count] : expected.cells) {
+    const int year = static_cast<int>(cell / (12 * 31)) + base_year;
+    const int month = static_cast<int>(cell / 31 % 12) + 1;
+    const int day = static_cast<int>(cell % 31) + 1;
+    VUNO_FUZZ_CHECK(w.days.Cell(year, month, day) == count);
+  }
+}
+
+// A walk whose reads failed counted a prefix of what the whole walk counts and says so.
+void CheckCut(const Walked& cut, const Walked& whole) {
+  if (!cut.result.damaged) {
+    VUNO_FUZZ_CHECK(cut.result.count == whole.result.count);
+    VUNO_FUZZ_CHECK(SumCounts(cut.writers) == SumCounts(whole.writers));
+  }
+  VUNO_FUZZ_CHECK(cut.result.count <= whole.result.count);
+  VUNO_FUZZ_CHECK(cut.writers.writerCount() <= whole.writers.writerCount());
+  for (size_t i = 0; i < cut.writers.entries().size(); ++i) {
+    const vuno::scan::WriterEntry& entry = cut.writers.entries()[i];
+    VUNO_FUZZ_CHECK(entry.Name() == whole.writers.entries()[i].Name());
+    VUNO_FUZZ_CHECK(entry.msgCount <= whole.writers.entries()[i].msgCount);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 5) return 0;
+  const uint32_t last_run = LoadLe32(data);
+  const int base_year = (data[4] & 0xC0) == 0xC0 ? kThreadedBaseYear : kLateBaseYear;
+  const size_t fail_from = data[4] & 0x3F;
+  const std::vector<unsigned char> jhr(data + 5, data + size);
+  const Expected expected = ReferenceWalk(jhr, last_run, base_year);
+
+  vuno::MemoryByteSource memory(jhr);
+  const Walked whole = Walk(memory, last_run, base_year);
+  CheckAgainst(whole, expected);
+  TestSource small_reads(jhr, false, 90, 0);
+  CheckAgainst(Walk(small_reads, last_run, base_year), expected);
+  TestSource views(jhr, true, 0, 0);
+  CheckAgainst(Walk(views, last_run, base_year), expected);
+  const std::unique_ptr<vuno::ByteSource> mapped = MappedCopy(jhr);
+  CheckAgainst(Walk(*mapped, last_run, base_year), expected);
+
+  if (fail_from > 0) {
+    TestSource failing_reads(jhr, false, 90, fail_from);
+    const Walked cut = Walk(failing_reads, last_run, base_year);
+    CheckCut(cut, whole);
+    TestSource failing_views(jhr, true, 0, fail_from);
+    CheckCut(Walk(failing_views, last_run, base_year), whole);
+  }
+  return 0;
+}
