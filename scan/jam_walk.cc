@@ -44,6 +44,11 @@ class ForwardReader {
   size_t length_ = 0;
 };
 
+// A header up to this size (fixed part and subfields) is taken in one piece; a larger
+// one, which only damage or an odd writer makes, is stepped through subfield by
+// subfield, so no huge piece is ever asked for.
+constexpr uint64_t kWholeHeaderLimit = 64 * 1024;
+
 bool HasSignature(const unsigned char* p) {
   return std::memcmp(p, jam::kSignature, sizeof jam::kSignature) == 0;
 }
@@ -54,7 +59,28 @@ struct Subfields {
   uint64_t name_offset = 0;
   uint32_t name_length = 0;
   bool has_name = false;
+  const unsigned char* name = nullptr;  // in place, when the header was taken whole
 };
+
+// The same over subfields held in memory: `n` bytes at `sub`, the first at `offset`.
+Subfields StepOverSubfieldsIn(const unsigned char* sub, uint64_t n, uint64_t offset) {
+  Subfields found;
+  uint64_t at = 0;
+  while (at < n) {
+    if (n - at < jam::kSubfieldHeaderSize) return found;
+    const uint32_t length = LoadLe32(sub + at + 4);
+    if (length > n - at - jam::kSubfieldHeaderSize) return found;
+    if (!found.has_name && LoadLe16(sub + at) == jam::kSubSenderName) {
+      found.has_name = true;
+      found.name_offset = offset + at + jam::kSubfieldHeaderSize;
+      found.name_length = length;
+      found.name = sub + at + jam::kSubfieldHeaderSize;
+    }
+    at += jam::kSubfieldHeaderSize + length;
+  }
+  found.sound = true;
+  return found;
+}
 
 // Steps over the subfields of [begin, end): each must lie wholly inside, and together
 // they must fill it exactly.
@@ -87,7 +113,7 @@ Subfields StepOverSubfields(ForwardReader& reader, uint64_t begin, uint64_t end)
     return true;
   }
   const size_t width = std::min<size_t>(subfields.name_length, kNameBytes);
-  const unsigned char* name = reader.Get(subfields.name_offset, width);
+  const unsigned char* name = subfields.name != nullptr ? subfields.name : reader.Get(subfields.name_offset, width);
   if (name == nullptr) return false;
   if (name[0] < 0x20 || name[0] > 0x7E) {
     writers.Tally(kNoName);
@@ -132,7 +158,13 @@ JamWalkResult WalkJamHeaders(ByteSource& headers, PackedStamp last_run, WriterLi
       result.damaged = true;
       break;
     }
-    const Subfields subfields = StepOverSubfields(reader, begin, end);
+    Subfields subfields;
+    if (end - at <= kWholeHeaderLimit) {
+      const unsigned char* whole = reader.Get(at, static_cast<size_t>(end - at));
+      if (whole != nullptr) subfields = StepOverSubfieldsIn(whole + jam::kHeaderSize, end - begin, begin);
+    } else {
+      subfields = StepOverSubfields(reader, begin, end);
+    }
     if (!subfields.sound) {
       result.damaged = true;
       break;
