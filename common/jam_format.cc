@@ -1,6 +1,7 @@
 #include "common/jam_format.h"
 
 #include <array>
+#include <cstring>
 
 #include "common/le_bytes.h"
 
@@ -54,6 +55,15 @@ uint32_t Crc(const unsigned char* data, size_t n, bool lower_ascii) {
     crc = table[(crc ^ c) & 0xFF] ^ (crc >> 8);
   }
   return crc;
+}
+
+void AppendSubfield(std::vector<unsigned char>& header, uint16_t id, std::string_view data) {
+  const size_t at = header.size();
+  header.resize(at + kSubfieldHeaderSize + data.size());
+  StoreLe16(header.data() + at, id);
+  StoreLe16(header.data() + at + 2, 0);
+  StoreLe32(header.data() + at + 4, static_cast<uint32_t>(data.size()));
+  if (!data.empty()) std::memcpy(header.data() + at + kSubfieldHeaderSize, data.data(), data.size());
 }
 
 PackedStamp StampOfDate(uint32_t seconds) {

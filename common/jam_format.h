@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 namespace vuno::jam {
 
@@ -66,6 +68,9 @@ inline constexpr uint32_t kIndexUnused = 0xFFFFFFFF;
 // without the final inversion. `lower_ascii` lower-cases A-Z first, as names and
 // MSGIDs are hashed.
 uint32_t Crc(const unsigned char* data, size_t n, bool lower_ascii);
+
+// Appends the subfield `id` (HiID 0) with `data` to a header being built.
+void AppendSubfield(std::vector<unsigned char>& header, uint16_t id, std::string_view data);
 
 }  // namespace vuno::jam
 

@@ -28,14 +28,6 @@ std::string AddressText(const unsigned char* orig) {
   return text;
 }
 
-void AddSubfield(std::vector<unsigned char>& header, uint16_t id, std::string_view data) {
-  const size_t at = header.size();
-  header.resize(at + jam::kSubfieldHeaderSize + data.size());
-  StoreLe16(header.data() + at, id);
-  StoreLe16(header.data() + at + 2, 0);
-  StoreLe32(header.data() + at + 4, static_cast<uint32_t>(data.size()));
-  std::memcpy(header.data() + at + jam::kSubfieldHeaderSize, data.data(), data.size());
-}
 
 uint32_t CrcOf(std::string_view text, bool lower) {
   return jam::Crc(reinterpret_cast<const unsigned char*>(text.data()), text.size(), lower);
@@ -57,10 +49,10 @@ JamRecord BuildJamRecord(const NewMessage& message, uint32_t number, uint32_t te
   std::vector<unsigned char>& header = record.header;
   header.resize(jam::kHeaderSize, 0);
   const std::string_view to = FieldText(h + squish::kMsgTo, squish::kNameBytes);
-  AddSubfield(header, jam::kSubSenderName, FieldText(h + squish::kMsgFrom, squish::kNameBytes));
-  AddSubfield(header, jam::kSubReceiverName, to);
-  AddSubfield(header, jam::kSubSubject, FieldText(h + squish::kMsgSubject, squish::kSubjectBytes));
-  AddSubfield(header, jam::kSubOAddress, AddressText(h + squish::kMsgOrig));
+  jam::AppendSubfield(header, jam::kSubSenderName, FieldText(h + squish::kMsgFrom, squish::kNameBytes));
+  jam::AppendSubfield(header, jam::kSubReceiverName, to);
+  jam::AppendSubfield(header, jam::kSubSubject, FieldText(h + squish::kMsgSubject, squish::kSubjectBytes));
+  jam::AppendSubfield(header, jam::kSubOAddress, AddressText(h + squish::kMsgOrig));
   uint32_t msgid_crc = CrcOf("", false);
   const std::string_view control(reinterpret_cast<const char*>(message.control.data()), message.control.size());
   size_t at = 0;
@@ -73,12 +65,12 @@ JamRecord BuildJamRecord(const NewMessage& message, uint32_t number, uint32_t te
     if (line.empty()) continue;
     if (line.starts_with("MSGID: ")) {
       line.remove_prefix(7);
-      AddSubfield(header, jam::kSubMsgId, line);
+      jam::AppendSubfield(header, jam::kSubMsgId, line);
       msgid_crc = CrcOf(line, true);
     } else if (line.starts_with("PID: ")) {
-      AddSubfield(header, jam::kSubPid, line.substr(5));
+      jam::AppendSubfield(header, jam::kSubPid, line.substr(5));
     } else {
-      AddSubfield(header, jam::kSubKludge, line);
+      jam::AppendSubfield(header, jam::kSubKludge, line);
     }
   }
 

@@ -28,14 +28,6 @@ bool WriteAll(int fd, const unsigned char* data, size_t size, off_t offset) {
   return true;
 }
 
-void AddSubfield(std::vector<unsigned char>& out, uint16_t id, std::string_view data) {
-  const size_t at = out.size();
-  out.resize(at + jam::kSubfieldHeaderSize + data.size());
-  StoreLe16(out.data() + at, id);
-  StoreLe16(out.data() + at + 2, 0);
-  StoreLe32(out.data() + at + 4, static_cast<uint32_t>(data.size()));
-  std::memcpy(out.data() + at + jam::kSubfieldHeaderSize, data.data(), data.size());
-}
 
 // The value of the control line `key` ("MSGID: "), up to the next Ctrl-A.
 std::string_view ControlValue(std::string_view control, std::string_view key) {
@@ -96,15 +88,15 @@ void JamBaseWriter::Add(const BaseMessage& message) {
   if (added_ == 0) header_end_ = jam::kFixedHeaderSize;
   const size_t at = headers_.size();
   headers_.resize(at + jam::kHeaderSize, 0);
-  AddSubfield(headers_, jam::kSubSenderName, NameField(message.from));
-  AddSubfield(headers_, jam::kSubReceiverName, NameField(message.to));
-  AddSubfield(headers_, jam::kSubSubject, message.subject);
+  jam::AppendSubfield(headers_, jam::kSubSenderName, NameField(message.from));
+  jam::AppendSubfield(headers_, jam::kSubReceiverName, NameField(message.to));
+  jam::AppendSubfield(headers_, jam::kSubSubject, message.subject);
   const std::string_view msgid = ControlValue(message.control, "MSGID: ");
-  AddSubfield(headers_, jam::kSubMsgId, msgid);
-  AddSubfield(headers_, jam::kSubPid, ControlValue(message.control, "PID: "));
-  AddSubfield(headers_, jam::kSubKludge, "TZUTC: 0000");
-  AddSubfield(headers_, 2002, "240/1234");
-  AddSubfield(headers_, 2001, "240/1000 1234 5000");
+  jam::AppendSubfield(headers_, jam::kSubMsgId, msgid);
+  jam::AppendSubfield(headers_, jam::kSubPid, ControlValue(message.control, "PID: "));
+  jam::AppendSubfield(headers_, jam::kSubKludge, "TZUTC: 0000");
+  jam::AppendSubfield(headers_, 2002, "240/1234");
+  jam::AppendSubfield(headers_, 2001, "240/1000 1234 5000");
 
   unsigned char* h = headers_.data() + at;
   std::memcpy(h, jam::kSignature, sizeof jam::kSignature);
