@@ -5,7 +5,7 @@
 namespace vuno {
 namespace {
 
-TEST(PackedStamp, WorkedExamples) {
+TEST(PackedStamp, February1995Is1E5A70A4AndSeptember1995Is1F216000) {
   const unsigned char feb_1995[] = {0x5A, 0x1E, 0xA4, 0x70};
   EXPECT_EQ(StampFromMessageDate(feb_1995), 0x1E5A70A4u);
   EXPECT_EQ(PackLastRun(26, 2, 95, 14, 5, 4), 0x1E5A70A4u);

@@ -8,6 +8,17 @@
 
 namespace vuno::messages {
 
+// The bulletin's MECCA lines, the same in both languages.
+inline constexpr std::string_view kBulletinDate = "                           [white]on %s";
+inline constexpr std::string_view kBulletinFirst =
+    "\n                           [red blink]%04d[white] => [red blink]%s[steady]\n";
+inline constexpr std::string_view kBulletinGreen = "                           [green]%04d[white] => [green]%s\n";
+inline constexpr std::string_view kBulletinCyan = "                           [cyan]%04d[white] => [cyan]%s\n";
+inline constexpr std::string_view kBulletinLightBlue =
+    "                           [lightblue]%04d[white] => [lightblue]%s\n";
+inline constexpr std::string_view kBulletinBlue = "                           [blue]%04d[white] => [blue]%s\n";
+inline constexpr std::string_view kBulletinGrey = "                           [grey]%04d[white] => [grey]%s\n";
+
 struct Catalogue {
   // Start-up, configuration, log and summary.
   std::string_view MsgBannerOs2;   // threaded build, first write of the banner
@@ -62,13 +73,13 @@ struct Catalogue {
   std::string_view MsgSorting;
   std::string_view MsgRankLine;
   std::string_view MsgNoBulletin;
-  std::string_view MsgBulletinDate;
-  std::string_view MsgBulletinFirst;
-  std::string_view MsgBulletinGreen;
-  std::string_view MsgBulletinCyan;
-  std::string_view MsgBulletinLightBlue;
-  std::string_view MsgBulletinBlue;
-  std::string_view MsgBulletinGrey;
+  std::string_view MsgBulletinDate = kBulletinDate;
+  std::string_view MsgBulletinFirst = kBulletinFirst;
+  std::string_view MsgBulletinGreen = kBulletinGreen;
+  std::string_view MsgBulletinCyan = kBulletinCyan;
+  std::string_view MsgBulletinLightBlue = kBulletinLightBlue;
+  std::string_view MsgBulletinBlue = kBulletinBlue;
+  std::string_view MsgBulletinGrey = kBulletinGrey;
   std::string_view MsgDayLine;
   std::string_view MsgMonthTotal;
   std::string_view MsgYearTotal;
@@ -88,6 +99,13 @@ struct Catalogue {
   std::string_view MsgPid;
   std::string_view MsgChrs;
   std::string_view MsgRealName;
+
+  // Writes that fail, and the command line's own texts.
+  std::string_view MsgWriteFailed;     // "%s": the file's name as the run names it
+  std::string_view MsgWriteFailedLog;  // time, then "%s"
+  std::string_view MsgUsage;           // "%s": the program's name
+  std::string_view MsgUsagePosting;    // the threaded programs' line about posting
+  std::string_view MsgUsageEnd;
 };
 
 // Texts shared by both languages and both builds.
@@ -97,16 +115,6 @@ inline constexpr std::string_view kPostingVersion = "0.13B";
 inline constexpr std::string_view kSequentialVersion = "0.12\xE1";
 inline constexpr std::string_view kSequentialDate = "22.Feb.1995";
 
-// The bulletin's MECCA lines, the same in both languages.
-inline constexpr std::string_view kBulletinDate = "                           [white]on %s";
-inline constexpr std::string_view kBulletinFirst =
-    "\n                           [red blink]%04d[white] => [red blink]%s[steady]\n";
-inline constexpr std::string_view kBulletinGreen = "                           [green]%04d[white] => [green]%s\n";
-inline constexpr std::string_view kBulletinCyan = "                           [cyan]%04d[white] => [cyan]%s\n";
-inline constexpr std::string_view kBulletinLightBlue =
-    "                           [lightblue]%04d[white] => [lightblue]%s\n";
-inline constexpr std::string_view kBulletinBlue = "                           [blue]%04d[white] => [blue]%s\n";
-inline constexpr std::string_view kBulletinGrey = "                           [grey]%04d[white] => [grey]%s\n";
 
 extern const Catalogue kCatalogueEn;
 extern const Catalogue kCatalogueDe;

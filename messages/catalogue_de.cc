@@ -55,13 +55,6 @@ const Catalogue kCatalogueDe = {
     .MsgSorting = " %02d:%02d:%02d Sortiere Daten ...\n",
     .MsgRankLine = "  %04d => %s\n",
     .MsgNoBulletin = "\nW-FEHLER! K\x94" "nnte Datei nicht bearbeiten : %s",
-    .MsgBulletinDate = kBulletinDate,
-    .MsgBulletinFirst = kBulletinFirst,
-    .MsgBulletinGreen = kBulletinGreen,
-    .MsgBulletinCyan = kBulletinCyan,
-    .MsgBulletinLightBlue = kBulletinLightBlue,
-    .MsgBulletinBlue = kBulletinBlue,
-    .MsgBulletinGrey = kBulletinGrey,
     .MsgDayLine = "\n %02d/%02d -> %5d MSGs ",
     .MsgMonthTotal = "\n  Total im Monat %02d => %5d\n",
     .MsgYearTotal = "\n   Total im Jahr %02d => %5d\n\n",
@@ -82,6 +75,24 @@ const Catalogue kCatalogueDe = {
     .MsgPid = "\x01PID: VUNO Ver 0.13B",
     .MsgChrs = "\x01" "CHRS: IBMPC 2",
     .MsgRealName = "\x01REALNAME: vuno project at 2:9999/9999 ",
+    .MsgWriteFailed = "\nW-FEHLER! K\x94" "nnte Datei nicht schreiben : %s",
+    .MsgWriteFailedLog = " %02d:%02d:%02d W-FEHLER! K\x94" "nnte Datei nicht schreiben : %s\n",
+    .MsgUsage =
+        "Aufruf: %s [-c DATEI] [-l DATEI]\n"
+        "Z\x84hlt die seit dem letzten Lauf eingetroffenen Nachrichten in jeder Area der\n"
+        "Area-Liste, ordnet die Schreiber nach ihrer Zahl und schreibt die Berichte.\n"
+        "\n"
+        "  -c DATEI       liest die Konfiguration aus DATEI statt aus vuno.cfg\n"
+        "                 (eine so genannte Datei wird nie geschrieben)\n"
+        "  -l DATEI       liest die Area-Liste aus DATEI statt aus liste.lst\n"
+        "  -h, --help     zeigt diesen Text und endet\n"
+        "      --version  zeigt die Version des Programms und endet\n"
+        "\n"
+        "Liest vuno.cfg, liste.lst, die darin genannten Nachrichtenbasen, user.bbs,\n"
+        "top.mec und bottom.mec. Schreibt user.lst, msg.lst, das Bulletin VUNO.MEC, das\n"
+        "Protokoll VUNO.LOG und mit SetAuto die Zeit dieses Laufs in vuno.cfg.\n",
+    .MsgUsagePosting = "Sendet die Rangliste in die EchoArea, wenn eine eingestellt ist.\n",
+    .MsgUsageEnd = "Siehe vuno-de(1).\n",
 };
 
 }  // namespace vuno::messages

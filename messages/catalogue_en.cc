@@ -55,13 +55,6 @@ const Catalogue kCatalogueEn = {
     .MsgSorting = " %02d:%02d:%02d Sorting data ...\n",
     .MsgRankLine = "  %04d => %s\n",
     .MsgNoBulletin = "\nW-ERROR! Couldn't open %s",
-    .MsgBulletinDate = kBulletinDate,
-    .MsgBulletinFirst = kBulletinFirst,
-    .MsgBulletinGreen = kBulletinGreen,
-    .MsgBulletinCyan = kBulletinCyan,
-    .MsgBulletinLightBlue = kBulletinLightBlue,
-    .MsgBulletinBlue = kBulletinBlue,
-    .MsgBulletinGrey = kBulletinGrey,
     .MsgDayLine = "\n %02d/%02d -> %5d MSGs ",
     .MsgMonthTotal = "\n  Total on month %02d => %5d\n",
     .MsgYearTotal = "\n   Total for the year %02d => %5d\n\n",
@@ -82,6 +75,24 @@ const Catalogue kCatalogueEn = {
     .MsgPid = "\x01PID: VUNO Ver 0.13B",
     .MsgChrs = "\x01" "CHRS: IBMPC 2",
     .MsgRealName = "\x01REALNAME: vuno project at 2:9999/9999 ",
+    .MsgWriteFailed = "\nW-ERROR! Couldn't write %s",
+    .MsgWriteFailedLog = " %02d:%02d:%02d W-ERROR! Couldn't write %s\n",
+    .MsgUsage =
+        "Usage: %s [-c FILE] [-l FILE]\n"
+        "Counts the messages that arrived since the last run in every area of the area\n"
+        "list, ranks the board's writers and writes the reports.\n"
+        "\n"
+        "  -c FILE        read the configuration from FILE instead of vuno.cfg\n"
+        "                 (a file named so is never written)\n"
+        "  -l FILE        read the area list from FILE instead of liste.lst\n"
+        "  -h, --help     show this text and exit\n"
+        "      --version  show the program's version and exit\n"
+        "\n"
+        "Reads vuno.cfg, liste.lst, the message bases it lists, user.bbs, top.mec and\n"
+        "bottom.mec. Writes user.lst, msg.lst, the bulletin VUNO.MEC, the log VUNO.LOG\n"
+        "and, with SetAuto, the time of this run into vuno.cfg.\n",
+    .MsgUsagePosting = "Posts the ranking into the EchoArea when one is configured.\n",
+    .MsgUsageEnd = "See vuno(1) and vuno.cfg(5).\n",
 };
 
 }  // namespace vuno::messages

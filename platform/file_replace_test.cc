@@ -2,6 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -68,6 +71,93 @@ TEST(FileReplace, FileThatChangedSinceItWasReadIsLeftAlone) {
   EXPECT_FALSE(ReplaceFileContents(dir.Path("vuno.cfg"), fd, kOld, kNew));
   close(fd);
   EXPECT_EQ(dir.ReadFile("vuno.cfg"), kOld + "more\r\n");
+}
+
+TEST(FileReplace, FileReplacedSinceItWasOpenedIsLeftAsTheSysopWroteIt) {
+  for (bool fresh_file : {true, false}) {
+    SCOPED_TRACE(fresh_file ? "fresh file renamed over it" : "in place");
+    testing::TempDir dir;
+    dir.WriteFile("vuno.cfg", kOld);
+    const int fd = open(dir.Path("vuno.cfg").c_str(), O_RDWR);
+    // An editor saves by writing a new file and renaming it over the old one.
+    dir.WriteFile("edited", kOld);
+    ASSERT_EQ(rename(dir.Path("edited").c_str(), dir.Path("vuno.cfg").c_str()), 0);
+    ReplaceIo io;
+    io.allow_fresh_file = fresh_file;
+    EXPECT_FALSE(ReplaceFileContents(dir.Path("vuno.cfg"), fd, kOld, kNew, io));
+    close(fd);
+    EXPECT_EQ(dir.ReadFile("vuno.cfg"), kOld);
+    EXPECT_EQ(FilesIn(dir.path()), 1);
+  }
+}
+
+TEST(FileReplace, ReplacementDuringTheWriteIsLeftAlone) {
+  testing::TempDir dir;
+  dir.WriteFile("vuno.cfg", kOld);
+  const int fd = open(dir.Path("vuno.cfg").c_str(), O_RDWR);
+  ReplaceIo io;
+  io.on_fresh_file = [&] {
+    dir.WriteFile("edited", "NoTone\r\n");
+    ASSERT_EQ(rename(dir.Path("edited").c_str(), dir.Path("vuno.cfg").c_str()), 0);
+  };
+  EXPECT_FALSE(ReplaceFileContents(dir.Path("vuno.cfg"), fd, kOld, kNew, io));
+  close(fd);
+  EXPECT_EQ(dir.ReadFile("vuno.cfg"), "NoTone\r\n");
+  EXPECT_EQ(FilesIn(dir.path()), 1);
+}
+
+TEST(FileReplace, SymbolicLinkIsFollowedAndModeKept) {
+  testing::TempDir dir;
+  dir.MakeDir("real");
+  dir.WriteFile("real/vuno.cfg", kOld);
+  ASSERT_EQ(chmod(dir.Path("real/vuno.cfg").c_str(), 0640), 0);
+  ASSERT_EQ(symlink("real/vuno.cfg", dir.Path("vuno.cfg").c_str()), 0);
+  const int fd = open(dir.Path("vuno.cfg").c_str(), O_RDWR);
+  EXPECT_TRUE(ReplaceFileContents(dir.Path("vuno.cfg"), fd, kOld, kNew));
+  close(fd);
+  struct stat link {}, real {};
+  ASSERT_EQ(lstat(dir.Path("vuno.cfg").c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  ASSERT_EQ(stat(dir.Path("real/vuno.cfg").c_str(), &real), 0);
+  EXPECT_EQ(real.st_mode & 07777, 0640u);
+  EXPECT_EQ(real.st_uid, getuid());
+  EXPECT_EQ(dir.ReadFile("real/vuno.cfg"), kNew);
+  EXPECT_EQ(FilesIn(dir.Path("real")), 1);
+}
+
+// A child process is ended by each signal while its fresh file exists.
+TEST(FileReplace, EndingSignalRemovesTheFreshFile) {
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    testing::TempDir dir;
+    dir.WriteFile("vuno.cfg", kOld);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(signal_number, SIG_DFL);
+      const int fd = open(dir.Path("vuno.cfg").c_str(), O_RDWR);
+      ReplaceIo io;
+      io.on_fresh_file = [&] {
+        if (FilesIn(dir.path()) != 2) _exit(3);  // the fresh file must exist here
+        raise(signal_number);
+      };
+      (void)ReplaceFileContents(dir.Path("vuno.cfg"), fd, kOld, kNew, io);
+      _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), signal_number);
+    EXPECT_EQ(dir.ReadFile("vuno.cfg"), kOld);
+    EXPECT_EQ(FilesIn(dir.path()), 1);
+  }
+}
+
+TEST(FileReplace, OnlyPlainFilesAreReplaced) {
+  testing::TempDir dir;
+  const int fd = open("/dev/null", O_RDWR);
+  EXPECT_FALSE(ReplaceFileContents("/dev/null", fd, "", kNew));
+  close(fd);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ class InputFile : public ByteSource {
   enum class Access { kRead, kReadWrite };
 
   // Null when the file cannot be opened (or is not a plain file under kRegularOnly).
+  // kReadWrite opens anything but a plain file for reading only (see writable()).
   // `not_found` is set when the failure was that no file of that name exists.
   static std::unique_ptr<InputFile> Open(const std::string& path, Kind kind = Kind::kAny,
                                          Access access = Access::kRead, bool* not_found = nullptr);

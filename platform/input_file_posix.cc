@@ -28,6 +28,13 @@ std::unique_ptr<InputFile> InputFile::Open(const std::string& path, Kind kind, A
     ::close(fd);
     return nullptr;
   }
+  if (access == Access::kReadWrite && !S_ISREG(st.st_mode)) {
+    // Only a plain file is ever updated. A FIFO opened for reading and writing would
+    // be its own writer, so reading it would wait forever; read-only, it ends when
+    // its writers have gone (at once, when there are none).
+    ::close(fd);
+    return Open(path, kind, Access::kRead, not_found);
+  }
   // Non-blocking was only for the open itself.
   const int status = ::fcntl(fd, F_GETFL);
   if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);

@@ -1,7 +1,8 @@
 // Buffered output files (log, reports, bulletin). Each Write reaches the file whole,
 // also when several threads write the same file. Every open file is known to the
 // process exit path, which flushes and closes it, so no thread can leave a file
-// half written when the process ends.
+// half written when the process ends. The first write, flush or close that fails is
+// remembered, so the run can tell a full disk from a report that was written.
 #pragma once
 
 #include <memory>
@@ -16,16 +17,23 @@ class OutputFile {
   enum class Mode { kCreate, kAppend };
 
   // Opens `path` for writing (created or emptied) or appending. Null on failure.
+  // The open never blocks: a FIFO without a reader fails to open rather than hang
+  // a cron run; one with a reader, or a device such as /dev/null, is written.
   static std::unique_ptr<OutputFile> Open(const std::string& path, Mode mode);
 
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Write errors are not reported: the reports are best effort once opened.
+  // A write that fails is remembered (see failed()); later writes are dropped.
   void Write(std::string_view bytes);
-  // Flushes and closes; later writes are dropped.
-  void Close();
+  // Hands every byte written so far to the system. False once anything failed.
+  bool Flush();
+  // Flushes and closes; later writes are dropped. False when any write, the flush or
+  // the close failed.
+  bool Close();
+  // True once a write, flush or close of this file failed.
+  bool failed() const;
 
   // Flushes and closes every open output file. Called by the process exit path.
   static void CloseAll();
@@ -35,8 +43,9 @@ class OutputFile {
   void FlushLocked();
   void CloseLocked();
 
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   int fd_;
+  bool failed_ = false;
   std::string buffer_;
   OutputFile* prev_ = nullptr;  // registry of open files
   OutputFile* next_ = nullptr;

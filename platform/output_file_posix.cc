@@ -20,12 +20,19 @@ OutputFile* registry_head = nullptr;
 }  // namespace
 
 std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, Mode mode) {
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::kAppend ? O_APPEND : O_TRUNC);
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
+                    (mode == Mode::kAppend ? O_APPEND : O_TRUNC);
   int fd;
   do {
     fd = ::open(path.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return nullptr;
+  // Non-blocking was only for the open: a FIFO's reader is waited for while writing.
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
   return std::unique_ptr<OutputFile>(new OutputFile(fd));
 }
 
@@ -56,10 +63,15 @@ void OutputFile::Write(std::string_view bytes) {
 
 void OutputFile::FlushLocked() {
   std::string_view rest(buffer_);
-  while (!rest.empty() && fd_ >= 0) {
+  while (!rest.empty() && fd_ >= 0 && !failed_) {
     const ssize_t n = ::write(fd_, rest.data(), rest.size());
     if (n < 0) {
       if (errno == EINTR) continue;
+      failed_ = true;
+      break;
+    }
+    if (n == 0) {
+      failed_ = true;
       break;
     }
     rest.remove_prefix(static_cast<size_t>(n));
@@ -70,18 +82,32 @@ void OutputFile::FlushLocked() {
 void OutputFile::CloseLocked() {
   if (fd_ < 0) return;
   FlushLocked();
-  ::close(fd_);
+  // A file system that reports a full disk only at close (NFS) is a failed write too.
+  // The descriptor is gone whatever close returns, so it is never retried.
+  if (::close(fd_) != 0 && errno != EINTR) failed_ = true;
   fd_ = -1;
 }
 
-void OutputFile::Close() {
+bool OutputFile::Flush() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  FlushLocked();
+  return !failed_;
+}
+
+bool OutputFile::Close() {
   std::lock_guard<std::mutex> lock(mutex_);
   CloseLocked();
+  return !failed_;
+}
+
+bool OutputFile::failed() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return failed_;
 }
 
 void OutputFile::CloseAll() {
   std::lock_guard<std::mutex> registry(RegistryMutex());
-  for (OutputFile* file = registry_head; file != nullptr; file = file->next_) file->Close();
+  for (OutputFile* file = registry_head; file != nullptr; file = file->next_) (void)file->Close();
 }
 
 }  // namespace vuno::platform

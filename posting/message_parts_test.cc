@@ -23,7 +23,7 @@ std::string Build(const messages::Catalogue& texts, std::string_view user_list, 
   return TextOf(BuildMessageText(texts, &reader, address));
 }
 
-TEST(MessageText, WorkedExampleWithTheOriginAddress) {
+TEST(MessageText, RankingLinesBetweenHelloAndTheOriginWithItsAddress) {
   EXPECT_EQ(Build(kEn, "A\nB\n", "2:240/1234"),
             "Hello,\r\r\rA\n\rB\n\r\r\r\r--- VUNO Statistics\r"
             " * Origin: 99.9% of the statistics are not true :-) (2:240/1234)\r");

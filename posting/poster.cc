@@ -51,14 +51,16 @@ PostingResult PostRankingMessage(const PostingRequest& request, const messages::
     return result;
   }
   const auto header = BuildMessageHeader(texts, request.origin, PackCurrentTime(clock));
-  // The write's result is not examined: the layer leaves the base sound either way.
-  (void)message.message->Write(
+  // A write that failed has been undone by the layer; one the system did not confirm
+  // on disk may be lost with the next crash. Either way the sysop must hear of it.
+  const msgbase::WriteResult written = message.message->Write(
       0, header, text, static_cast<uint32_t>(text.size()), static_cast<uint32_t>(text.size()),
       static_cast<uint32_t>(control.size()),
       std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(control.data()), control.size()));
   message.message->Close();
   area.Close();
   library->Close();
+  if (written != msgbase::WriteResult::kWritten) result.status = PostingResult::Status::kMessageWriteFailed;
   return result;
 }
 

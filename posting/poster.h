@@ -20,10 +20,12 @@ struct PostingRequest {
 
 struct PostingResult {
   enum class Status {
-    kPosted,            // written (or handed to the layer, whose write result is not examined)
-    kAreaOpenFailed,    // the echo area cannot be opened
-    kOutOfMemory,       // no room for the message text
-    kMessageOpenFailed, // no new message can be opened (lock not had, base turned unsound)
+    kPosted,             // written, and confirmed on disk
+    kAreaOpenFailed,     // the echo area cannot be opened
+    kOutOfMemory,        // no room for the message text
+    kMessageOpenFailed,  // no new message can be opened (lock not had, base turned unsound)
+    kMessageWriteFailed, // the write failed (full disk, 4 GiB reached) and was undone,
+                         // or the system did not confirm it reached the disk
   };
   Status status = Status::kPosted;
   bool ranking_missing = false;  // USER.LST could not be opened: the "not found" text went out

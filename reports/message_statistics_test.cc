@@ -1,4 +1,4 @@
-// Tests of MSG.LST: the worked example in both languages byte for byte, the pieces
+// Tests of MSG.LST: one month in both languages byte for byte, the pieces
 // left out for empty days, months and years, and the whole range of the day table.
 #include "reports/message_statistics.h"
 
@@ -29,29 +29,24 @@ void CountMany(DayTally& tally, int year, int month, int day, int times) {
   for (int i = 0; i < times; ++i) tally.Count(year, month, day);
 }
 
-DayTally WorkedExample() {
+TEST(WriteMessageStatistics, ThreeOnFourthAndTwoOnFifthOfMarch95InBothLanguages) {
   DayTally tally(70);
   CountMany(tally, 95, 3, 4, 3);
   CountMany(tally, 95, 3, 5, 2);
-  return tally;
-}
-
-TEST(WriteMessageStatistics, WorkedExampleInEnglish) {
-  EXPECT_EQ(MsgList(WorkedExample(), messages::kCatalogueEn),
-            "\n 04/03 ->     3 MSGs "
-            "\n 05/03 ->     2 MSGs "
-            "\n  Total on month 03 =>     5\n"
-            "\n   Total for the year 95 =>     5\n\n"
-            "\n Total until now =>     5\n");
-}
-
-TEST(WriteMessageStatistics, WorkedExampleInGerman) {
-  EXPECT_EQ(MsgList(WorkedExample(), messages::kCatalogueDe),
-            "\n 04/03 ->     3 MSGs "
-            "\n 05/03 ->     2 MSGs "
-            "\n  Total im Monat 03 =>     5\n"
-            "\n   Total im Jahr 95 =>     5\n\n"
-            "\n Insgesamt bis jetzt =>     5\n");
+  const std::string days = "\n 04/03 ->     3 MSGs \n 05/03 ->     2 MSGs ";
+  const struct {
+    const Catalogue& catalogue;
+    std::string expected;
+  } cases[] = {
+      {messages::kCatalogueEn,
+       days + "\n  Total on month 03 =>     5\n\n   Total for the year 95 =>     5\n\n\n Total until now =>     5\n"},
+      {messages::kCatalogueDe,
+       days + "\n  Total im Monat 03 =>     5\n\n   Total im Jahr 95 =>     5\n\n\n Insgesamt bis jetzt =>     5\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(MsgList(tally, c.catalogue), c.expected);
+  }
 }
 
 TEST(WriteMessageStatistics, LayoutOverMonthsYearsAndTheTableRange) {

@@ -1,6 +1,6 @@
-// A stable O(N log N) sort gives exactly the order of the exchange sort that vuno's
-// ranking was first defined by: that sort exchanges only strictly misordered
-// neighbours, so it too leaves equal entries in their order.
+// A stable O(N log N) sort gives exactly the order of a plain neighbour-exchange sort
+// over the same comparison: such a sort exchanges only strictly misordered neighbours,
+// so it too leaves equal entries in their order, and the tests check the two agree.
 #include "reports/ranking_sort.h"
 
 #include <algorithm>

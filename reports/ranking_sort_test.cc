@@ -1,5 +1,5 @@
-// Tests of the ranking order: the documented cases, and random lists checked against
-// the plain exchange sort that first defined the order.
+// Tests of the ranking order: counts, name bytes and ties on fixed lists, and random
+// lists checked against a plain neighbour-exchange sort over the same rule.
 #include "reports/ranking_sort.h"
 
 #include <gtest/gtest.h>
@@ -11,19 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "testing/writer_entry.h"
+
 namespace vuno::reports {
 namespace {
 
 using scan::WriterEntry;
+using ::vuno::testing::Entry;
 using Pairs = std::vector<std::pair<std::string, uint64_t>>;
-
-WriterEntry Entry(const std::string& name, uint64_t count) {
-  WriterEntry entry{};
-  std::memcpy(entry.name, name.data(), name.size());
-  entry.name_length = static_cast<uint8_t>(name.size());
-  entry.msgCount = count;
-  return entry;
-}
 
 std::vector<WriterEntry> Entries(const Pairs& pairs) {
   std::vector<WriterEntry> entries;
@@ -63,8 +58,7 @@ TEST(SortWriters, OrdersByCountThenByNameBytes) {
   }
 }
 
-// The exchange sort vuno's ranking order was first stated by: N-1 full passes over
-// neighbours, exchanging on a higher count below, then on equal counts a greater name
+// The slow, obviously right reference: N-1 full passes over neighbours, exchanging on a higher count below, then on equal counts a greater name
 // (terminated strings compared as unsigned bytes).
 void ExchangeSort(Pairs& list) {
   const size_t n = list.size();

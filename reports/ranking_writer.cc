@@ -83,7 +83,7 @@ RankingResult WriteRanking(std::span<const scan::WriterEntry> writers, const Loc
   if (bulletin.has_value()) {
     CopyFrameFile(options.frame_prefix + "bottom.mec", *bulletin);
     bulletin.reset();
-    bulletin_file->Close();
+    if (!bulletin_file->Close()) result.status = RankingResult::Status::kBulletinNotWritten;
   }
   return result;
 }

@@ -27,7 +27,8 @@ struct RankingOptions {
 };
 
 struct RankingResult {
-  enum class Status { kWritten, kBulletinNotCreated };
+  // kBulletinNotWritten: created, but a write, flush or close of it failed.
+  enum class Status { kWritten, kBulletinNotCreated, kBulletinNotWritten };
   Status status = Status::kWritten;
   // The bulletin written, or the one that could not be created; empty when none.
   std::string bulletin_path;
@@ -44,7 +45,8 @@ struct RankingResult {
 // Names are written with control bytes as '?', and '[' doubled in the bulletin.
 // When the bulletin cannot be created the result is kBulletinNotCreated with its path;
 // USER.LST then holds the first shown writer's line and nothing more is written.
-// The bulletin is closed on return; `user_list` is left open.
+// The bulletin is closed on return; `user_list` is left open (its own failures are
+// for its owner to see when closing it).
 [[nodiscard]] RankingResult WriteRanking(std::span<const scan::WriterEntry> writers, const LocalRoster& roster,
                                          const std::vector<std::string>& hidden_names,
                                          const RankingOptions& options, const messages::Catalogue& catalogue,

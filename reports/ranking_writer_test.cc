@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,11 +11,13 @@
 
 #include "testing/fixed_clock.h"
 #include "testing/temp_dir.h"
+#include "testing/writer_entry.h"
 
 namespace vuno::reports {
 namespace {
 
 using scan::WriterEntry;
+using ::vuno::testing::Entry;
 using Status = RankingResult::Status;
 
 const std::string kIndent(27, ' ');
@@ -25,14 +26,6 @@ const std::string kIndent(27, ' ');
 ::vuno::testing::FixedClock MarchClock() { return {1995, 3, 5, 14, 5, 8, 0, 794412308}; }
 
 const std::string kHeading = kIndent + "[white]on Sun Mar  5 14:05:08 1995\n";
-
-WriterEntry Entry(const std::string& name, uint64_t count) {
-  WriterEntry entry{};
-  std::memcpy(entry.name, name.data(), name.size());
-  entry.name_length = static_cast<uint8_t>(name.size());
-  entry.msgCount = count;
-  return entry;
-}
 
 std::string Place(int place) { return "Place " + std::string(place < 10 ? "0" : "") + std::to_string(place); }
 

@@ -14,13 +14,13 @@ enum class Key {
   kLastMin, kLastSec,
 };
 
-struct KeySpec {
+struct KeyName {
   std::string_view text;  // as compared; its length is also the value column
   Key key;
 };
 
 // In the order they are compared. Five keys have no blank at their end.
-constexpr KeySpec kKeys[] = {
+constexpr KeyName kKeys[] = {
     {"SetAuto", Key::kSetAuto},       {"NoTone", Key::kNoTone},
     {"StopOnError", Key::kStopOnError}, {"MaxUser ", Key::kMaxUser},
     {"Address ", Key::kAddress},      {"EchoArea ", Key::kEchoArea},
@@ -124,17 +124,17 @@ void ReadConfiguration(TextReader& reader, const BuildProfile& profile, Settings
   while (reader.ReadPiece(piece)) {
     if (reader.at_eof()) break;
     const std::string_view line = AsCString(piece);
-    for (const KeySpec& spec : kKeys) {
-      if (!line.starts_with(spec.text)) continue;
-      if (!profile.reads_posting_keys && (spec.key == Key::kAddress || spec.key == Key::kEchoArea)) {
+    for (const KeyName& known : kKeys) {
+      if (!line.starts_with(known.text)) continue;
+      if (!profile.reads_posting_keys && (known.key == Key::kAddress || known.key == Key::kEchoArea)) {
         break;
       }
       // The value runs from the key's column up to the line's last character, which
       // is taken to be the line end.
-      const size_t column = spec.text.size();
+      const size_t column = known.text.size();
       const std::string_view region =
           line.size() > column + 1 ? line.substr(column, line.size() - 1 - column) : std::string_view();
-      Apply(spec.key, region, reader.raw_position(), profile, settings);
+      Apply(known.key, region, reader.raw_position(), profile, settings);
       break;
     }
   }

@@ -78,9 +78,9 @@ std::string RewriteLastRun(std::string_view file, int64_t start_log,
   return out;
 }
 
-void WriteLastRun(platform::InputFile& config, const std::string& path, int64_t start_log,
+bool WriteLastRun(platform::InputFile& config, const std::string& path, int64_t start_log,
                   const messages::Catalogue& texts, const LocalTime& t) {
-  if (!config.writable()) return;
+  if (!config.writable()) return false;
   std::string file;
   std::vector<unsigned char> chunk(1 << 16);
   for (;;) {
@@ -89,7 +89,7 @@ void WriteLastRun(platform::InputFile& config, const std::string& path, int64_t 
     if (got < chunk.size()) break;
   }
   const std::string rewritten = RewriteLastRun(file, start_log, texts, t);
-  if (rewritten != file) platform::ReplaceFileContents(path, config.fd(), file, rewritten);
+  return rewritten == file || platform::ReplaceFileContents(path, config.fd(), file, rewritten);
 }
 
 }  // namespace vuno::run

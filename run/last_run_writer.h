@@ -28,9 +28,9 @@ std::string RewriteLastRun(std::string_view file, int64_t start_log,
                            const messages::Catalogue& texts, const LocalTime& t);
 
 // Reads the configuration through `config` (opened for reading and writing as
-// `path`), rewrites it and stores the result. A read-only stream takes nothing.
-// Failures are not reported.
-void WriteLastRun(platform::InputFile& config, const std::string& path, int64_t start_log,
-                  const messages::Catalogue& texts, const LocalTime& t);
+// `path`), rewrites it and stores the result. False when the time could not be
+// stored: a read-only stream, or a store that failed and left the file as it was.
+[[nodiscard]] bool WriteLastRun(platform::InputFile& config, const std::string& path, int64_t start_log,
+                                const messages::Catalogue& texts, const LocalTime& t);
 
 }  // namespace vuno::run

@@ -10,5 +10,5 @@ int main(int argc, char** argv) {
   vuno::platform::SystemClock clock;
   vuno::run::RunProgram(argc, argv,
                         {vuno::messages::ProgramCatalogue(), vuno::run::ProgramProfile(),
-                         vuno::run::ProgramPostingStep(), clock});
+                         vuno::run::ProgramPostingStep(), clock, VUNO_PROGRAM_NAME, VUNO_VERSION});
 }

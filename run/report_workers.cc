@@ -47,6 +47,9 @@ void WriteRankingJob(RunState& state) {
     WriteStandardError(Format(state.texts.MsgNoBulletin, {result.bulletin_path}));
     platform::EndProcess(ExitCode::kOutputOpenFailed);
   }
+  // A failed write is reported by the run sequence, which checks every report in turn.
+  state.bulletin_path = result.bulletin_path;
+  state.bulletin_failed = result.status == reports::RankingResult::Status::kBulletinNotWritten;
 }
 
 void WriteMessageStatisticsJob(RunState& state) {

@@ -50,19 +50,44 @@ void CreateDayTable(RunState& state) {
   }
 }
 
-// Switches are "-c" and "-l" followed directly by a file name, examined from the
-// last argument to the first, so the first occurrence on the line decides.
+// "--help", "-h" and "--version" answer and end the run before anything is printed,
+// read or written; the first of them on the line decides.
+void AnswerInformationSwitches(const RunState& state, int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg(argv[i]);
+    if (arg == "--help" || arg == "-h") {
+      WriteStandardOutput(Format(state.texts.MsgUsage, {state.program_name}));
+      if (state.profile.reads_posting_keys) WriteStandardOutput(state.texts.MsgUsagePosting);
+      WriteStandardOutput(state.texts.MsgUsageEnd);
+      platform::EndProcess(ExitCode::kCompleted);
+    }
+    if (arg == "--version") {
+      WriteStandardOutput(std::string(state.program_name) + " " + std::string(state.version) + "\n");
+      platform::EndProcess(ExitCode::kCompleted);
+    }
+  }
+}
+
+// Switches are "-c" and "-l" followed by a file name, attached or as the next
+// argument (when that does not begin with "-"), examined from the last argument to
+// the first, so the first occurrence on the line decides.
 void ExamineSwitches(RunState& state, int argc, char** argv) {
   for (int i = argc - 1; i >= 1; --i) {
     const std::string_view arg(argv[i]);
     if (arg.size() < 2 || arg[0] != '-' || (arg[1] != 'c' && arg[1] != 'l')) continue;
-    const std::string name(arg.substr(2));
+    std::string name(arg.substr(2));
+    if (name.empty() && i + 1 < argc && argv[i + 1][0] != '-') name = argv[i + 1];
     std::unique_ptr<InputFile> file = InputFile::Open(name);
     if (!file) {
       Err(state.texts.MsgOpenFailed, {name});
       WriteStandardError(arg[1] == 'c' ? state.texts.MsgTryConfig : state.texts.MsgTryAreaList);
     }
-    (arg[1] == 'c' ? state.config : state.area_list) = std::move(file);
+    if (arg[1] == 'c') {
+      state.config = std::move(file);
+      state.config_from_switch = state.config != nullptr;
+    } else {
+      state.area_list = std::move(file);
+    }
   }
 }
 
@@ -78,6 +103,9 @@ void ReadSettings(RunState& state) {
   if (!state.config) {
     state.config = InputFile::Open(kDefaultConfig, InputFile::Kind::kAny, InputFile::Access::kReadWrite);
   }
+  // A read-only configuration still holds the sysop's settings; only the write-back
+  // is lost, and that is reported when it is due.
+  if (!state.config) state.config = InputFile::Open(kDefaultConfig);
   if (!state.config) {
     WriteStandardError(state.texts.MsgNoConfig);
     WriteStandardError(state.texts.MsgWithoutConfig);
@@ -153,18 +181,46 @@ void WriteSummary(RunState& state) {
   }
 }
 
+[[noreturn]] void EndWithWriteFailure(RunState& state, const std::string& name, bool log_too) {
+  Err(state.texts.MsgWriteFailed, {name});
+  if (log_too) state.log->Write(Format(state.texts.MsgWriteFailed, {name}));
+  platform::EndProcess(ExitCode::kOutputOpenFailed);
+}
+
+// Every report and the log so far written, flushed and closed without error, in the
+// order the run writes them; the first that failed ends the run before the last-run
+// time is stored, so the next run counts these messages again.
+void EnsureReportsWritten(RunState& state) {
+  if (!state.user_list->Close()) EndWithWriteFailure(state, "user.lst", true);
+  if (state.bulletin_failed) EndWithWriteFailure(state, state.bulletin_path, true);
+  if (!state.msg_list->Close()) EndWithWriteFailure(state, "msg.lst", true);
+  if (!state.log->Flush()) EndWithWriteFailure(state, state.settings.LogFile, false);
+}
+
+void StoreLastRun(RunState& state) {
+  if (!state.settings.SetAuto || !state.config || state.config_from_switch) return;
+  if (WriteLastRun(*state.config, kDefaultConfig, state.settings.StartLog, state.texts, state.write_back_time)) {
+    return;
+  }
+  WriteStandardError(Format(state.texts.MsgWriteFailed, {"VUNO.CFG"}));
+  LogTimed(state, state.texts.MsgWriteFailedLog, "VUNO.CFG");
+}
+
 void CloseFiles(RunState& state) {
   state.config.reset();
   state.area_list.reset();
+  if (!state.log->Close()) EndWithWriteFailure(state, state.settings.LogFile, false);
   OutputFile::CloseAll();
 }
 
 }  // namespace
 
 void RunProgram(int argc, char** argv, const ProgramParts& parts) {
+  platform::SecureStandardStreams();
   RunState state(parts);
   const messages::Catalogue& t = state.texts;
 
+  AnswerInformationSwitches(state, argc, argv);
   PrintBanner(state);
   if (state.profile.day_table_before_switches) CreateDayTable(state);
   ExamineSwitches(state, argc, argv);
@@ -181,10 +237,6 @@ void RunProgram(int argc, char** argv, const ProgramParts& parts) {
   Scan(state);
 
   platform::Worker sort = platform::Worker::Start([&] { SortWritersJob(state); }, kWorkerStackBytes);
-  if (state.profile.write_back_time_from_sort) state.write_back_time = state.sort_time;
-  if (state.settings.SetAuto && state.config) {
-    WriteLastRun(*state.config, kDefaultConfig, state.settings.StartLog, t, state.write_back_time);
-  }
   roster.Join();
   sort.Join();
 
@@ -198,6 +250,9 @@ void RunProgram(int argc, char** argv, const ProgramParts& parts) {
   ranking.Join();
   statistics.Join();
 
+  EnsureReportsWritten(state);
+  if (state.profile.write_back_time_from_sort) state.write_back_time = state.sort_time;
+  StoreLastRun(state);
   WriteSummary(state);
   CloseFiles(state);
   if (state.posting != nullptr && !state.settings.EchoArea.empty()) state.posting(state);

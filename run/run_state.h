@@ -29,20 +29,30 @@ struct ProgramParts {
   const BuildProfile& profile;
   PostingStep posting;
   Clock& clock;
+  std::string_view program_name;  // "vuno-dos-de"
+  std::string_view version;       // the release, as the package carries it
 };
 
 struct RunState {
   explicit RunState(const ProgramParts& parts)
-      : texts(parts.texts), profile(parts.profile), posting(parts.posting), clock(parts.clock) {}
+      : texts(parts.texts),
+        profile(parts.profile),
+        posting(parts.posting),
+        clock(parts.clock),
+        program_name(parts.program_name),
+        version(parts.version) {}
 
   const messages::Catalogue& texts;
   const BuildProfile& profile;
   PostingStep posting;
   Clock& clock;
+  std::string_view program_name;
+  std::string_view version;
 
   Settings settings;                            // ReadConfiguration, then read-only
   std::unique_ptr<platform::InputFile> area_list;
   std::unique_ptr<platform::InputFile> config;  // writable only when it is vuno.cfg
+  bool config_from_switch = false;              // named by -c: never written back
   std::unique_ptr<platform::OutputFile> log;    // written by every thread, whole lines
   std::unique_ptr<platform::OutputFile> msg_list;
   std::unique_ptr<platform::OutputFile> user_list;
@@ -53,6 +63,8 @@ struct RunState {
   PackedStamp last_run = 0;
   LocalTime write_back_time;                    // main thread only
   LocalTime sort_time;                          // the sort worker
+  std::string bulletin_path;                    // the ranking writer: the bulletin written
+  bool bulletin_failed = false;                 // the ranking writer: a write of it failed
 };
 
 // Writes a log line of the form " %02d:%02d:%02d ..." with the current local time.

@@ -3,15 +3,19 @@
 #include "testing/process_runner.h"
 
 #include <errno.h>
+#include <grp.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <thread>
 
@@ -118,11 +122,29 @@ RunResult RunProgram(const RunRequest& request) {
     if (!request.working_dir.empty() && chdir(request.working_dir.c_str()) != 0) {
       ChildFail(fail_pipe[1], "chdir");
     }
+    if (request.file_size_limit.has_value()) {
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      sigemptyset(&ignore.sa_mask);
+      const rlimit limit{*request.file_size_limit, *request.file_size_limit};
+      if (sigaction(SIGXFSZ, &ignore, nullptr) != 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        ChildFail(fail_pipe[1], "setrlimit");
+      }
+    }
+    if (request.run_as_user.has_value() &&
+        (setgroups(0, nullptr) != 0 || setgid(*request.run_as_user) != 0 || setuid(*request.run_as_user) != 0)) {
+      ChildFail(fail_pipe[1], "setuid");
+    }
+    if (request.close_standard_streams) {
+      for (int fd = 0; fd <= 2; ++fd) close(fd);
+    }
     execve(argv[0], argv.data(), envp.data());
     ChildFail(fail_pipe[1], "execve");
   }
   // Also from the parent, so a kill right after fork finds the group.
   setpgid(pid, pid);
+  std::thread beside;
+  if (request.while_running) beside = std::thread(request.while_running, pid);
 
   CloseFd(in_pipe[0]);
   CloseFd(out_pipe[1]);
@@ -202,6 +224,7 @@ RunResult RunProgram(const RunRequest& request) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
+  if (beside.joinable()) beside.join();
   if (!fail_text.empty()) {
     result.error = fail_text;
     return result;
@@ -213,6 +236,25 @@ RunResult RunProgram(const RunRequest& request) {
     result.signal = WTERMSIG(status);
   }
   return result;
+}
+
+std::optional<std::string> FindOnPath(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr || name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
+  const std::string_view folders(path);
+  size_t start = 0;
+  while (start <= folders.size()) {
+    const size_t end = std::min(folders.find(':', start), folders.size());
+    // An empty entry stands for the current folder.
+    std::string candidate(folders.substr(start, end - start));
+    candidate = (candidate.empty() ? "." : candidate) + "/" + std::string(name);
+    struct stat st {};
+    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+    start = end + 1;
+  }
+  return std::nullopt;
 }
 
 }  // namespace vuno::testing

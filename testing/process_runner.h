@@ -3,9 +3,14 @@
 // stream cannot deadlock), with a kill after a timeout.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,6 +25,17 @@ struct RunRequest {
   std::vector<std::pair<std::string, std::string>> env;
   std::vector<std::string> unset_env;  // removed from the inherited environment
   std::chrono::milliseconds timeout{60000};  // then the child's process group is killed
+  // The child starts with descriptors 0, 1 and 2 closed (out and err stay empty).
+  bool close_standard_streams = false;
+  // RLIMIT_FSIZE of the child, with SIGXFSZ ignored, so a write past it fails as on a
+  // full disk.
+  std::optional<uint64_t> file_size_limit;
+  // The child gives up root for this user (and its group of the same number) before
+  // it starts the program, so a test run as root can meet a file it may not write.
+  std::optional<uid_t> run_as_user;
+  // Called on a thread of its own once the child runs (for signals, or for changing
+  // its files while it runs); joined before RunProgram returns.
+  std::function<void(pid_t)> while_running;
 };
 
 struct RunResult {
@@ -37,5 +53,9 @@ struct RunResult {
 // child that stops reading its stdin must not kill the test), and restored to the
 // default in the child.
 RunResult RunProgram(const RunRequest& request);
+
+// The path of the first executable file called `name` in the folders of PATH, or none
+// when PATH lacks it (or is unset), so that a test can say what it misses and skip.
+std::optional<std::string> FindOnPath(std::string_view name);
 
 }  // namespace vuno::testing

@@ -3,8 +3,13 @@
 #include "testing/process_runner.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
 
 #include "testing/temp_dir.h"
 
@@ -48,13 +53,14 @@ TEST(RunProgram, ChildThatIgnoresItsInputDoesNotKillTheTest) {
 TEST(RunProgram, EnvironmentAndWorkingDirectory) {
   TempDir dir;
   setenv("VUNO_RUNNER_GONE", "1", 1);
-  RunRequest req = Shell("printf '%s|%s|%s' \"$TZ\" \"${VUNO_RUNNER_GONE-unset}\" \"$(pwd)\"");
+  RunRequest req = Shell("printf '%s|%s|%s' \"$TZ\" \"${VUNO_RUNNER_GONE-unset}\" \"$(pwd -P)\"");
   req.env = {{"TZ", "UTC"}};
   req.unset_env = {"VUNO_RUNNER_GONE"};
   req.working_dir = dir.path();
   const RunResult r = RunProgram(req);
   unsetenv("VUNO_RUNNER_GONE");
-  EXPECT_EQ(r.out, "UTC|unset|" + dir.path());
+  // The child sees the folder with its symbolic links resolved (TMPDIR may hold one).
+  EXPECT_EQ(r.out, "UTC|unset|" + std::filesystem::canonical(dir.path()).string());
 }
 
 TEST(RunProgram, NoStdinMeansEndOfFile) {
@@ -78,6 +84,32 @@ TEST(RunProgram, ReportsSignalAndTimeoutAndMissingProgram) {
   const RunResult none = RunProgram(missing);
   EXPECT_FALSE(none.started);
   EXPECT_NE(none.error.find("execve"), std::string::npos);
+}
+
+TEST(FindOnPath, FirstExecutableInPathOrderElseNone) {
+  TempDir dir;
+  dir.WriteFile("first/tool", "");
+  dir.WriteFile("second/tool", "#!/bin/sh\n");
+  dir.WriteFile("third/tool", "#!/bin/sh\n");
+  ASSERT_EQ(::chmod(dir.Path("second/tool").c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(dir.Path("third/tool").c_str(), 0755), 0);
+  const char* old = std::getenv("PATH");
+  const std::optional<std::string> saved = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
+  // "first" holds a file that cannot be run, "missing" does not exist.
+  const std::string path = dir.Path("missing") + ":" + dir.Path("first") + ":" + dir.Path("second") +
+                           ":" + dir.Path("third");
+  setenv("PATH", path.c_str(), 1);
+  const std::optional<std::string> tool = FindOnPath("tool");
+  const std::optional<std::string> none = FindOnPath("no-such-tool");
+  const std::optional<std::string> slash = FindOnPath("second/tool");
+  if (saved) {
+    setenv("PATH", saved->c_str(), 1);
+  } else {
+    unsetenv("PATH");
+  }
+  EXPECT_EQ(tool, dir.Path("second/tool"));
+  EXPECT_EQ(none, std::nullopt);
+  EXPECT_EQ(slash, std::nullopt);
 }
 
 }  // namespace

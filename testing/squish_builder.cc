@@ -1,5 +1,5 @@
 // Lays out a Squish base from a list of messages and free frames. The encoding is
-// written from the format description, never from the product's writer, so that a
+// written here from the layout of the base, never from the product's writer, so that a
 // fixture and the code under test cannot share a wrong constant.
 #include "testing/squish_builder.h"
 

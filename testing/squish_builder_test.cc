@@ -1,4 +1,4 @@
-// Pins the builder's bytes to the worked examples and field offsets of the Squish format.
+// Pins the builder's bytes to known hashes, stored dates and the field offsets of a Squish base.
 #include "testing/squish_builder.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@ namespace {
 
 namespace sq = squish;
 
-TEST(SquishHash, MatchesWorkedExamples) {
+TEST(SquishHash, AllIs682CEmptyIsZeroAndAFullNameIs67BBFBE9) {
   struct Case {
     const char* name;
     uint32_t hash;
@@ -30,7 +30,7 @@ TEST(SquishHash, FoldsOnlyAsciiCapitalsAndStopsAtNul) {
   EXPECT_EQ(sq::SquishHash("\x8E"), 0x8Eu);
 }
 
-TEST(StoredDate, MatchesWorkedExample) {
+TEST(StoredDate, NoonOfFirstSeptember1995Is211F0060) {
   EXPECT_EQ(StoredDate(1995, 9, 1, 12, 0, 0), (StoredStamp{0x21, 0x1F, 0x00, 0x60}));
   // Odd seconds are stored as the even second below.
   EXPECT_EQ(StoredDate(1980, 1, 1, 0, 0, 59), (StoredStamp{0x21, 0x00, 0x1D, 0x00}));

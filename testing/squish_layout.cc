@@ -1,5 +1,5 @@
-// The index hash, written from the base's format description: a shift-and-add hash with
-// the top nibble folded back by OR (not the XOR of the textbook hash it derives from).
+// The index hash: a shift-and-add hash with the top nibble folded back by OR (not the
+// XOR of the textbook hash it resembles). Kept apart from the product's hash on purpose.
 #include "testing/squish_layout.h"
 
 namespace vuno::testing::squish {
@@ -7,7 +7,7 @@ namespace vuno::testing::squish {
 uint32_t SquishHash(std::string_view name) {
   uint32_t h = 0;
   for (char ch : name) {
-    // Bytes >= 0x80 must not sign-extend: the husky library hashes unsigned bytes.
+    // Bytes >= 0x80 must not sign-extend: the hash is over unsigned bytes.
     uint32_t c = static_cast<unsigned char>(ch);
     if (c == 0) break;
     if (c >= 'A' && c <= 'Z') c += 0x20;

@@ -1,7 +1,7 @@
 // An independent reader and soundness checker of Squish bases for tests: it decodes a
 // .SQD/.SQI pair into every stored field and lists, in plain words, each way the pair
-// breaks the invariants a base kept by the message-base library always has. Written from
-// the format description, never from the product's reader.
+// breaks the invariants a soundly kept base always has. Written here from the layout of
+// the base, never from the product's reader.
 #pragma once
 
 #include <cstdint>

@@ -91,6 +91,31 @@ Outcome PostWithFaults(const std::string& path, const test::PostParts& parts, Fa
   return outcome;
 }
 
+// Counts the changes and reads of a clean append onto `base`: the range the fault
+// tests walk.
+Faults CleanAppend(const testing::SquishBase& base, const test::PostParts& parts) {
+  Faults clean;
+  testing::TempDir dir;
+  EXPECT_TRUE(base.Write(dir.Path("echo")));
+  EXPECT_EQ(PostWithFaults(dir.Path("echo"), parts, &clean).write, WriteResult::kWritten);
+  return clean;
+}
+
+// Appends with `faults` onto a fresh copy of `base` in `dir`.
+Outcome PostOntoCopy(const testing::TempDir& dir, const testing::SquishBase& base,
+                     const test::PostParts& parts, Faults* faults) {
+  EXPECT_TRUE(base.Write(dir.Path("echo")));
+  return PostWithFaults(dir.Path("echo"), parts, faults);
+}
+
+::testing::AssertionResult BaseHolds(const testing::TempDir& dir, const Bytes& sqd, const Bytes& sqi) {
+  ::testing::AssertionResult same = test::SameBytes(dir.ReadBytes("echo.SQD"), sqd);
+  if (!same) return same << " (echo.SQD)";
+  same = test::SameBytes(dir.ReadBytes("echo.SQI"), sqi);
+  if (!same) return same << " (echo.SQI)";
+  return same;
+}
+
 struct BaseCase {
   const char* name;
   std::function<testing::SquishBuilder()> build;
@@ -109,20 +134,14 @@ TEST(AppendFaults, EveryFailedChangeLeavesTheBaseAsItWas) {
   for (const BaseCase& base_case : kBases) {
     const testing::SquishBase base = base_case.build().Build();
     const test::ExpectedFiles appended = test::ExpectedAfterAppend(base.sqd, base.sqi, parts);
-    Faults clean;
-    {
-      testing::TempDir dir;
-      ASSERT_TRUE(base.Write(dir.Path("echo")));
-      ASSERT_EQ(PostWithFaults(dir.Path("echo"), parts, &clean).write, WriteResult::kWritten);
-    }
+    const Faults clean = CleanAppend(base, parts);
     for (int n = 1; n <= clean.changes; ++n) {
       SCOPED_TRACE(std::string(base_case.name) + ", change " + std::to_string(n) + " of " +
                    std::to_string(clean.changes) + " fails");
       testing::TempDir dir;
-      ASSERT_TRUE(base.Write(dir.Path("echo")));
       Faults faults;
       faults.fail_change = n;
-      const Outcome outcome = PostWithFaults(dir.Path("echo"), parts, &faults);
+      const Outcome outcome = PostOntoCopy(dir, base, parts, &faults);
       ASSERT_TRUE(outcome.message_opened);
       const Bytes sqd = dir.ReadBytes("echo.SQD");
       const Bytes sqi = dir.ReadBytes("echo.SQI");
@@ -130,16 +149,13 @@ TEST(AppendFaults, EveryFailedChangeLeavesTheBaseAsItWas) {
       if (n == clean.changes) {
         // The last change is the final sync: the message is in, unconfirmed.
         EXPECT_EQ(outcome.write, WriteResult::kNotFlushed);
-        EXPECT_TRUE(test::SameBytes(sqd, appended.sqd));
-        EXPECT_TRUE(test::SameBytes(sqi, appended.sqi));
+        EXPECT_TRUE(BaseHolds(dir, appended.sqd, appended.sqi));
       } else {
         EXPECT_EQ(outcome.write, WriteResult::kFailed);
-        EXPECT_TRUE(test::SameBytes(sqd, base.sqd));
-        EXPECT_TRUE(test::SameBytes(sqi, base.sqi));
+        EXPECT_TRUE(BaseHolds(dir, base.sqd, base.sqi));
         // The next writer appends as if nothing had happened.
         EXPECT_EQ(test::PostOnce(dir.Path("echo"), parts).write, WriteResult::kWritten);
-        EXPECT_TRUE(test::SameBytes(dir.ReadBytes("echo.SQD"), appended.sqd));
-        EXPECT_TRUE(test::SameBytes(dir.ReadBytes("echo.SQI"), appended.sqi));
+        EXPECT_TRUE(BaseHolds(dir, appended.sqd, appended.sqi));
       }
     }
   }
@@ -150,20 +166,14 @@ TEST(AppendFaults, EveryFailedChangeLeavesTheBaseAsItWas) {
 TEST(AppendFaults, FilesThatStopTakingChangesKeepEveryOldMessage) {
   const test::PostParts parts = test::PosterParts();
   const testing::SquishBase base = test::SampleBuilder(3).Build();
-  Faults clean;
-  {
-    testing::TempDir dir;
-    ASSERT_TRUE(base.Write(dir.Path("echo")));
-    ASSERT_EQ(PostWithFaults(dir.Path("echo"), parts, &clean).write, WriteResult::kWritten);
-  }
+  const Faults clean = CleanAppend(base, parts);
   for (int n = 1; n <= clean.changes; ++n) {
     SCOPED_TRACE("changes fail from " + std::to_string(n) + " on");
     testing::TempDir dir;
-    ASSERT_TRUE(base.Write(dir.Path("echo")));
     Faults faults;
     faults.fail_change = n;
     faults.persistent = true;
-    const Outcome outcome = PostWithFaults(dir.Path("echo"), parts, &faults);
+    const Outcome outcome = PostOntoCopy(dir, base, parts, &faults);
     EXPECT_NE(outcome.write, WriteResult::kWritten);
     const testing::SquishReadResult read =
         testing::ReadSquish(dir.ReadBytes("echo.SQD"), dir.ReadBytes("echo.SQI"));
@@ -178,25 +188,18 @@ TEST(AppendFaults, EveryFailedReadRefusesWithoutWriting) {
   const test::PostParts parts = test::PosterParts();
   for (const BaseCase& base_case : kBases) {
     const testing::SquishBase base = base_case.build().Build();
-    Faults clean;
-    {
-      testing::TempDir dir;
-      ASSERT_TRUE(base.Write(dir.Path("echo")));
-      ASSERT_EQ(PostWithFaults(dir.Path("echo"), parts, &clean).write, WriteResult::kWritten);
-    }
+    const Faults clean = CleanAppend(base, parts);
     for (int n = 1; n <= clean.reads; ++n) {
       SCOPED_TRACE(std::string(base_case.name) + ", read " + std::to_string(n) + " of " +
                    std::to_string(clean.reads) + " fails");
       testing::TempDir dir;
-      ASSERT_TRUE(base.Write(dir.Path("echo")));
       Faults faults;
       faults.fail_read = n;
-      const Outcome outcome = PostWithFaults(dir.Path("echo"), parts, &faults);
+      const Outcome outcome = PostOntoCopy(dir, base, parts, &faults);
       EXPECT_TRUE(!outcome.area_opened || !outcome.message_opened ||
                   outcome.write == WriteResult::kFailed);
       EXPECT_EQ(faults.changes, 0);
-      EXPECT_TRUE(test::SameBytes(dir.ReadBytes("echo.SQD"), base.sqd));
-      EXPECT_TRUE(test::SameBytes(dir.ReadBytes("echo.SQI"), base.sqi));
+      EXPECT_TRUE(BaseHolds(dir, base.sqd, base.sqi));
     }
   }
 }

@@ -56,7 +56,7 @@ bool HasRoomForOneMore(const BaseState& state) {
   return state.uid < 0xFFFFFFFFu && state.num_msg < kMaxMessages;
 }
 
-BaseCheck ReadBaseState(BaseIo& io, BaseState* state) {
+BaseCheck ReadSoundHeader(BaseIo& io, BaseState* state) {
   const std::optional<uint64_t> data_size = io.Size(BaseFile::kData);
   const std::optional<uint64_t> index_size = io.Size(BaseFile::kIndex);
   if (!data_size || !index_size) return BaseCheck::kReadFailed;
@@ -64,6 +64,13 @@ BaseCheck ReadBaseState(BaseIo& io, BaseState* state) {
   unsigned char header[kBaseHeaderSize];
   if (!io.Read(BaseFile::kData, 0, header, sizeof header)) return BaseCheck::kReadFailed;
   if (!DecodeSoundHeader(header, *data_size, *index_size, state)) return BaseCheck::kNotSound;
+  return BaseCheck::kSound;
+}
+
+BaseCheck ReadBaseState(BaseIo& io, BaseState* state) {
+  if (const BaseCheck header = ReadSoundHeader(io, state); header != BaseCheck::kSound) {
+    return header;
+  }
   if (state->num_msg == 0) return BaseCheck::kSound;
   unsigned char frame[kFrameHeaderSize];
   if (!io.Read(BaseFile::kData, state->last_frame, frame, sizeof frame)) {

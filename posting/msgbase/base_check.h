@@ -43,6 +43,10 @@ enum class BaseCheck {
   kNotSound,
 };
 
+// Reads both file sizes and the header and checks them as DecodeSoundHeader does; the
+// last frame is not read.
+[[nodiscard]] BaseCheck ReadSoundHeader(BaseIo& io, BaseState* state);
+
 // Reads the header, both file sizes and the last frame, and checks them.
 [[nodiscard]] BaseCheck ReadBaseState(BaseIo& io, BaseState* state);
 

@@ -92,8 +92,11 @@ TEST(BaseFiles, LockHeldElsewhereForTheWholeWaitKeepsTheMessageOut) {
   EXPECT_EQ(outcome.area_error, AreaOpenError::kNone);
   EXPECT_EQ(outcome.lock, LockResult::kBusy);
   EXPECT_EQ(outcome.message_error, MessageOpenError::kNotLocked);
-  EXPECT_GE(waited.count(), 4900);
-  EXPECT_LT(waited.count(), 7000);
+  // The wait's own deadline runs from inside the post, so it cannot end early. Above
+  // it, only a bound far past any setup cost of a slow, loaded or sanitized run: the
+  // point is that the wait ends at all, not its exact length.
+  EXPECT_GE(waited, kLockWait);
+  EXPECT_LT(waited, kLockWait + std::chrono::seconds(20));
   EXPECT_TRUE(test::SameBytes(dir.ReadBytes("echo.SQD"), base.sqd));
   EXPECT_TRUE(test::SameBytes(dir.ReadBytes("echo.SQI"), base.sqi));
 }
@@ -102,14 +105,17 @@ TEST(BaseFiles, LockLetGoWithinTheWaitIsTaken) {
   testing::TempDir dir;
   const testing::SquishBase base = test::SampleBuilder(2).Build();
   ASSERT_TRUE(base.Write(dir.Path("echo")));
-  LockHolder holder(dir.Path("echo.SQD"), milliseconds(1500));
+  // Timed from before the holder takes the lock: the post, started while the lock is
+  // held, cannot end before the holder lets go, however the processes are scheduled.
+  const milliseconds hold(1500);
+  const auto start = Clock::now();
+  LockHolder holder(dir.Path("echo.SQD"), hold);
   ASSERT_TRUE(holder.holding());
 
-  const auto start = Clock::now();
   const test::PostOutcome outcome = test::PostOnce(dir.Path("echo"), test::PosterParts());
   const auto waited = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
   EXPECT_EQ(outcome.write, WriteResult::kWritten);
-  EXPECT_GE(waited.count(), 1000);
+  EXPECT_GE(waited, hold);
   const test::ExpectedFiles expected =
       test::ExpectedAfterAppend(base.sqd, base.sqi, test::PosterParts());
   EXPECT_TRUE(test::SameBytes(dir.ReadBytes("echo.SQD"), expected.sqd));

@@ -40,14 +40,10 @@ bool IsAppendedFrame(const BaseState& state, const unsigned char* frame, uint64_
 }
 
 Probe ProbeInterruptedAppend(BaseIo& io, BaseState* state, uint64_t* frame_end) {
-  const std::optional<uint64_t> data_size = io.Size(BaseFile::kData);
-  const std::optional<uint64_t> index_size = io.Size(BaseFile::kIndex);
-  if (!data_size || !index_size) return Probe::kReadFailed;
-  if (*data_size < kBaseHeaderSize) return Probe::kOther;
-  unsigned char header[kBaseHeaderSize];
-  if (!io.Read(BaseFile::kData, 0, header, sizeof header)) return Probe::kReadFailed;
   // The header is the old one, untouched by the append, so it must be sound on its own.
-  if (!DecodeSoundHeader(header, *data_size, *index_size, state)) return Probe::kOther;
+  const BaseCheck header = ReadSoundHeader(io, state);
+  if (header == BaseCheck::kReadFailed) return Probe::kReadFailed;
+  if (header != BaseCheck::kSound) return Probe::kOther;
   // An append into an empty base writes no link, and one without room never started.
   if (state->num_msg == 0 || !HasRoomForOneMore(*state)) return Probe::kOther;
 
@@ -60,14 +56,14 @@ Probe ProbeInterruptedAppend(BaseIo& io, BaseState* state, uint64_t* frame_end) 
   if (!LastFrameIsSound(*state, last)) return Probe::kOther;
 
   unsigned char frame[kFrameHeaderSize + kMsgHeaderSize];
-  if (uint64_t{state->end_frame} + sizeof frame > *data_size) return Probe::kOther;
+  if (uint64_t{state->end_frame} + sizeof frame > state->data_size) return Probe::kOther;
   if (!io.Read(BaseFile::kData, state->end_frame, frame, sizeof frame)) {
     return Probe::kReadFailed;
   }
   if (!IsAppendedFrame(*state, frame, frame_end)) return Probe::kOther;
 
   const uint64_t record_offset = uint64_t{state->num_msg} * kIndexRecordSize;
-  if (*index_size < record_offset + kIndexRecordSize) return Probe::kOther;
+  if (state->index_size < record_offset + kIndexRecordSize) return Probe::kOther;
   unsigned char record[kIndexRecordSize];
   if (!io.Read(BaseFile::kIndex, record_offset, record, sizeof record)) {
     return Probe::kReadFailed;

@@ -44,8 +44,8 @@ struct Change {
 // (counted from 1) and ends the process there, as a kill or a crash would.
 class KillingIo : public BaseIo {
  public:
-  using Decision = std::function<bool(int n, const Change&)>;
-  KillingIo(std::unique_ptr<BaseIo> inner, Decision kill_before, Decision kill_after,
+  using Trigger = std::function<bool(int n, const Change&)>;
+  KillingIo(std::unique_ptr<BaseIo> inner, Trigger kill_before, Trigger kill_after,
             std::vector<Change>* log = nullptr)
       : inner_(std::move(inner)),
         kill_before_(std::move(kill_before)),
@@ -80,14 +80,14 @@ class KillingIo : public BaseIo {
   }
 
   std::unique_ptr<BaseIo> inner_;
-  Decision kill_before_;
-  Decision kill_after_;
+  Trigger kill_before_;
+  Trigger kill_after_;
   std::vector<Change>* log_;
   int changes_ = 0;
 };
 
-std::unique_ptr<BaseIo> Killing(const std::string& path, KillingIo::Decision before,
-                                KillingIo::Decision after, std::vector<Change>* log = nullptr) {
+std::unique_ptr<BaseIo> Killing(const std::string& path, KillingIo::Trigger before,
+                                KillingIo::Trigger after, std::vector<Change>* log = nullptr) {
   OpenedBaseFiles files = OpenBaseFiles(path);
   if (files.io == nullptr) return nullptr;
   return std::make_unique<KillingIo>(std::move(files.io), std::move(before), std::move(after), log);
@@ -156,7 +156,7 @@ TEST(InterruptedAppend, EveryKilledAppendLeavesABaseTheNextWriterMends) {
         testing::TempDir dir;
         const std::string path = dir.Path("echo");
         ASSERT_TRUE(base.Write(path));
-        const KillingIo::Decision at_n = [n](int k, const Change&) { return k == n; };
+        const KillingIo::Trigger at_n = [n](int k, const Change&) { return k == n; };
         ASSERT_EQ(test::RunInChild([&] {
                     (void)test::PostThrough(
                         Killing(path, after ? nullptr : at_n, after ? at_n : nullptr), interrupted);
@@ -412,7 +412,7 @@ TEST(InterruptedAppend, CompletionKilledAnywhereIsFinishedByTheNextOpen) {
       testing::TempDir dir;
       dir.WriteFile("echo.SQD", sqd);
       dir.WriteFile("echo.SQI", half.linked.sqi);
-      const KillingIo::Decision at_n = [n](int k, const Change&) { return k == n; };
+      const KillingIo::Trigger at_n = [n](int k, const Change&) { return k == n; };
       ASSERT_EQ(test::RunInChild([&] {
                   return open_through(Killing(dir.Path("echo"), after ? nullptr : at_n,
                                               after ? at_n : nullptr))
@@ -498,7 +498,7 @@ TEST(InterruptedAppend, WritersRacingOneThatDiesHalfWayKeepEveryMessage) {
   }
   const int dying = test::RunInChild([&] {
     ::usleep(3000);  // into the middle of the others' appends
-    const KillingIo::Decision before_header = [](int, const Change& c) {
+    const KillingIo::Trigger before_header = [](int, const Change& c) {
       return c.op == Change::kWrite && c.file == BaseFile::kData && c.offset == 0;
     };
     (void)test::PostThrough(Killing(path, before_header, nullptr), test::PosterParts("Dying"));

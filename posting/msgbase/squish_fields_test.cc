@@ -1,4 +1,4 @@
-// The to-name hash against the worked examples and the test-support hash.
+// The to-name hash against known hashes and the test-support hash.
 #include "posting/msgbase/squish_fields.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ std::array<unsigned char, kMsgHeaderSize> HeaderWithTo(const std::string& to,
   return header;
 }
 
-TEST(ToNameHash, MatchesWorkedExamples) {
+TEST(ToNameHash, AllIs682CEmptyIsZeroAndAFullNameIs67BBFBE9) {
   const struct {
     std::string to;
     uint32_t hash;

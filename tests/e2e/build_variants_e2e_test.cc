@@ -3,6 +3,10 @@
 // the threaded programs give the same reports on every run, whatever the threads do.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
+#include "testing/process_runner.h"
 #include "testing/text_match.h"
 #include "testing/user_file_builder.h"
 #include "tests/e2e/e2e_board.h"
@@ -24,6 +28,8 @@ constexpr bool kSanitized = false;
 
 TEST(BuildVariants, SingleTaskingProgramsEndWith128WithoutTheirDayTable) {
   if (kSanitized) GTEST_SKIP() << "sanitizers reserve address space of their own";
+  const std::optional<std::string> prlimit = testing::FindOnPath("prlimit");
+  if (!prlimit) GTEST_SKIP() << "prlimit (util-linux) is not on PATH";
   for (const char* name : {"vuno-dos", "vuno-dos-de"}) {
     SCOPED_TRACE(name);
     const Program& p = ProgramNamed(name);
@@ -34,7 +40,7 @@ TEST(BuildVariants, SingleTaskingProgramsEndWith128WithoutTheirDayTable) {
     bool seen = false;
     for (long limit = 3 << 20; limit <= 24 << 20 && !seen; limit += 128 << 10) {
       testing::RunRequest request;
-      request.program = "/usr/bin/prlimit";
+      request.program = *prlimit;
       request.args = {"--as=" + std::to_string(limit), p.path};
       request.working_dir = board.dir.path();
       const testing::RunResult run = testing::RunProgram(request);
@@ -49,17 +55,20 @@ TEST(BuildVariants, SingleTaskingProgramsEndWith128WithoutTheirDayTable) {
 }
 
 TEST(BuildVariants, OnlyTheThreadedProgramsCarryMessageBaseCode) {
+  const std::optional<std::string> nm = testing::FindOnPath("nm");
+  if (!nm) GTEST_SKIP() << "nm (binutils) is not on PATH";
   for (const Program& p : AllPrograms()) {
     SCOPED_TRACE(p.name);
     testing::RunRequest request;
-    request.program = "/usr/bin/nm";
+    request.program = *nm;
     request.args = {"-C", p.path};
     const testing::RunResult run = testing::RunProgram(request);
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out.find("vuno::msgbase::") != std::string::npos, p.threaded);
     EXPECT_EQ(run.out.find("vuno::platform::Worker::Start") != std::string::npos, true);
-    // The threaded worker layer's thread body, which the single-tasking layer lacks.
-    EXPECT_EQ(run.out.find("vuno::platform::(anonymous namespace)::RunJob") != std::string::npos, p.threaded);
+    // Only the threaded worker layer starts a thread. An external call cannot be inlined
+    // away, as a function of the program's own could.
+    EXPECT_EQ(run.out.find(" U pthread_create") != std::string::npos, p.threaded);
   }
 }
 

@@ -78,10 +78,14 @@ testing::JamMessage AsJamMessage(const testing::SquishMessage& message) {
 
 testing::RunResult Board::Run(const Program& program, std::vector<std::string> args) const {
   testing::RunRequest request;
-  request.program = program.path;
   request.args = std::move(args);
+  return RunWith(program, std::move(request));
+}
+
+testing::RunResult Board::RunWith(const Program& program, testing::RunRequest request) const {
+  request.program = program.path;
   request.working_dir = dir.path();
-  request.env = {{"TZ", "UTC"}};
+  request.env.emplace_back("TZ", "UTC");
   return testing::RunProgram(request);
 }
 

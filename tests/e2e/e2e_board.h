@@ -37,6 +37,11 @@ struct ProgramTestName {
 const std::vector<Program>& AllPrograms();
 const Program& ProgramNamed(const std::string& name);
 
+// The English or the German text, as the program speaks.
+inline std::string Pick(const Program& p, const char* english, const char* german) {
+  return p.german ? german : english;
+}
+
 // The console texts every run prints before it reads the configuration.
 std::string Banner(const Program& program);
 std::string Notice(const Program& program);
@@ -57,6 +62,9 @@ class Board {
   bool Exists(const std::string& name) const { return dir.Exists(name); }
 
   testing::RunResult Run(const Program& program, std::vector<std::string> args = {}) const;
+  // A run with more of the request set by the caller (limits, streams, a thread
+  // beside the run); program, folder and time zone are the board's.
+  testing::RunResult RunWith(const Program& program, testing::RunRequest request) const;
 };
 
 // The JAM form of a Squish message: the same names, subject, dates and text.

@@ -50,15 +50,19 @@ TEST_P(Reports, BulletinThatCannotBeCreatedEndsTheRunWith253) {
 TEST_P(Reports, HostileNamesStayOneLineAndShowAsText) {
   const Program& p = GetParam();
   Board board;
-  AddWriters(board, {{"[xtern_run]rm -rf", 3}, {"Line\rBreak\nHere", 2}, {"\x7F", 0},
-                     {"Ok\x01" "PID: evil", 1}});
+  // 0x7F inside a name is escaped; as a name's first byte it makes the message nameless.
+  AddWriters(board, {{"[xtern_run]rm -rf", 3}, {"Line\rBreak\nHere", 2}, {"Rub\x7F" "out", 1},
+                     {"\x7F" "Del", 1}, {"Ok\x01" "PID: evil", 1}});
   board.Write("vuno.cfg", "MecFile\n");
   ASSERT_EQ(board.Run(p).exit_code, 0);
   EXPECT_EQ(board.Read("user.lst"),
-            "  0003 => [xtern_run]rm -rf\n  0002 => Line?Break?Here\n  0001 => Ok?PID: evil\n");
+            "  0003 => [xtern_run]rm -rf\n  0002 => Line?Break?Here\n  0001 => Ok?PID: evil\n"
+            "  0001 => Rub?out\n  0001 => This user has NoName\n");
   const std::string mec = testing::MaskClock(board.Read("VUNO.MEC"));
   EXPECT_NE(mec.find("[red blink][[xtern_run]rm -rf[steady]"), std::string::npos) << mec;
   EXPECT_NE(mec.find("[green]Line?Break?Here\n"), std::string::npos) << mec;
+  EXPECT_NE(mec.find("]Rub?out\n"), std::string::npos) << mec;
+  EXPECT_EQ(mec.find('\x7F'), std::string::npos) << mec;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllPrograms, Reports, ::testing::ValuesIn(AllPrograms()), ProgramTestName());

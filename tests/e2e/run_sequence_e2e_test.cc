@@ -1,8 +1,13 @@
 // Whole runs of the four programs: console streams, log, configuration and reports
 // compared byte for byte, clock fields masked by form.
+#include <time.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ctime>
 #include <regex>
+#include <string>
 
 #include "testing/text_match.h"
 #include "testing/user_file_builder.h"
@@ -14,10 +19,6 @@ namespace {
 using testing::MaskClock;
 
 class RunSequence : public ::testing::TestWithParam<Program> {};
-
-std::string Pick(const Program& p, const char* english, const char* german) {
-  return p.german ? german : english;
-}
 
 // The start of every "cannot open for reading" text, without its leading line feed.
 std::string CannotOpen(const Program& p) {
@@ -33,6 +34,21 @@ std::string WithoutRosterLine(const Program& p, std::string log) {
   if (at != std::string::npos) log.erase(at, line.size());
   EXPECT_EQ(log.find(line), std::string::npos);
   return log;
+}
+
+// The scan's length in the last log line is whole seconds of the clock, at least 1, and
+// a loaded machine may take longer: the line must hold a length of 1 or more and the
+// rate that length gives, and is then written as a run of 1 second for the comparison.
+std::string WithScanOfOneSecond(std::string log, int64_t messages) {
+  static const std::regex kLength(" in (\\d+) sec\\. => (\\d+) MSG/sec\n");
+  std::smatch m;
+  if (!std::regex_search(log, m, kLength)) return log;
+  const int64_t seconds = std::stoll(m[1].str());
+  EXPECT_GE(seconds, 1);
+  if (seconds >= 1) {
+    EXPECT_EQ(std::stoll(m[2].str()), messages / seconds) << m[0];
+  }
+  return log.replace(m.position(0), m.length(0), " in 1 sec. => " + std::to_string(messages) + " MSG/sec\n");
 }
 
 void MakeBoard(Board& board, const std::string& config) {
@@ -64,7 +80,7 @@ TEST_P(RunSequence, CompleteRun) {
                          Pick(p, "\n\n Total => 7 MSGs processed", "\n\n Total => 7 MSGs bearbeitet"));
   EXPECT_EQ(run.err, Banner(p) + Notice(p) + "\a\a");
 
-  std::string log = MaskClock(board.Read("VUNO.LOG"));
+  std::string log = WithScanOfOneSecond(MaskClock(board.Read("VUNO.LOG")), 7);
   const std::string roster = Pick(p, "\n HH:MM:SS Reading USER.BBS ...\n", "\n HH:MM:SS Lese USER.BBS ...\n");
   const std::string expected_log =
       Pick(p, " Starting log activities on ", " Beginn der Protokolierung am ") +
@@ -113,7 +129,21 @@ TEST_P(RunSequence, WriteBackReplacesTheBlockWithTheRunsTime) {
   EXPECT_EQ(m[4].str(), hh);
   EXPECT_EQ(m[5].str(), mm);
   EXPECT_EQ(std::stoi(m[6].str()), std::stoi(ss) / 2);
-  EXPECT_GE(std::stoi(m[3].str()), 126);
+
+  // The stored date is the run's own: the date its log began on, or the day after when
+  // the clock passed midnight in between (the stored time is then the earlier one).
+  const std::string opening = Pick(p, " Starting log activities on ", " Beginn der Protokolierung am ");
+  ASSERT_TRUE(log.starts_with(opening)) << log;
+  std::tm date{};
+  ASSERT_NE(::strptime(log.substr(opening.size(), 24).c_str(), "%a %b %d %H:%M:%S %Y", &date), nullptr) << log;
+  const int began = date.tm_hour * 3600 + date.tm_min * 60 + date.tm_sec;
+  if (std::stoi(hh) * 3600 + std::stoi(mm) * 60 + std::stoi(ss) < began) {
+    date.tm_mday += 1;
+    (void)::timegm(&date);  // carries into the month and the year
+  }
+  EXPECT_EQ(std::stoi(m[1].str()), date.tm_mday);
+  EXPECT_EQ(std::stoi(m[2].str()), date.tm_mon + 1);
+  EXPECT_EQ(std::stoi(m[3].str()), date.tm_year);
 }
 
 // Without StartLog the block goes on a line of its own at the end; a last line without
@@ -146,7 +176,7 @@ TEST_P(RunSequence, WithoutAnyFileButTheAreaList) {
                          Notice(p) + cannot + "user.bbs" +
                          Pick(p, "\nProceeding without USER.BBS", "\nMache weiter ohne USER.BBS") + "\a\a");
   EXPECT_EQ(run.out, Pick(p, "\n\n Total => 0 MSGs processed", "\n\n Total => 0 MSGs bearbeitet"));
-  EXPECT_NE(MaskClock(board.Read("VUNO.LOG"))
+  EXPECT_NE(WithScanOfOneSecond(MaskClock(board.Read("VUNO.LOG")), 0)
                 .find(Pick(p, " End. Scanned 0 Areas = 0 MSGs in 1 sec. => 0 MSG/sec\n\n",
                            " Ende. Durchgesucht 0 Areas = 0 MSGs in 1 sec. => 0 MSG/sec\n\n")),
             std::string::npos);
@@ -176,15 +206,15 @@ TEST_P(RunSequence, SwitchesExaminedFromLastToFirst) {
   board.Write("mine.lst", "");
   board.Write("one.cfg", "LogFile one.log\nSetAuto\nLastDay 05\n");
   board.Write("two.cfg", "LogFile two.log\n");
-  // "-C" and "/c" are no switches; "-c" with the name in the next argument names "".
-  const testing::RunResult run =
-      board.Run(p, {"-cone.cfg", "-lmine.lst", "-ctwo.cfg", "-C", "/cx", "-c", "two.cfg", "-lmissing"});
+  // "-C" and "/c" are no switches; "-c" takes its name from the next argument, and a
+  // bare "-l" before another switch names "".
+  const testing::RunResult run = board.Run(
+      p, {"-cone.cfg", "-lmine.lst", "-ctwo.cfg", "-C", "/cx", "-c", "two.cfg", "-l", "-lmissing"});
   EXPECT_EQ(run.exit_code, 0);
   const std::string cannot = "\n" + CannotOpen(p);
-  EXPECT_EQ(run.err.substr(0, Banner(p).size() + 2 * cannot.size() + 60).find(cannot + "missing"),
-            Banner(p).size());
-  EXPECT_NE(run.err.find(cannot + Pick(p, "\nTrying to load VUNO.CFG", "\nVersuche zu laden: VUNO.CFG")),
-            std::string::npos);
+  const std::string try_list = Pick(p, "\nTrying to load LISTE.LST", "\nVersuche zu laden: LISTE.LST");
+  EXPECT_EQ(run.err.substr(0, Banner(p).size() + 2 * (cannot.size() + try_list.size()) + 7),
+            Banner(p) + cannot + "missing" + try_list + cannot + try_list);
   EXPECT_TRUE(board.Exists("one.log"));
   EXPECT_FALSE(board.Exists("two.log"));
   // A -c file is read only: SetAuto writes nothing back.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "testing/jam_reader.h"
+#include "testing/squish_builder.h"
 #include "testing/squish_reader.h"
 #include "testing/temp_dir.h"
 #include "tools/bench/board_clock.h"
@@ -32,6 +33,14 @@ std::vector<std::string> Lines(const std::string& text) {
 
 uint32_t Order(const vuno::testing::StoredStamp& s) {
   return (static_cast<uint32_t>(s[0] | (s[1] << 8)) << 16) | static_cast<uint32_t>(s[2] | (s[3] << 8));
+}
+
+// The writer a scan tallies for a from-name as the test reader decodes it (cut at its
+// NUL): a name that does not begin with a printable ASCII byte counts as nameless.
+// Kept apart from the generator's own helper, whose totals it checks.
+std::string CountedWriter(const std::string& from) {
+  const bool printable = !from.empty() && from[0] >= 0x20 && from[0] <= 0x7E;
+  return printable ? from : "This user has NoName";
 }
 
 TEST(BoardGenerator, AreasAreSoundAndCountsMatchTheirBytes) {
@@ -60,7 +69,8 @@ TEST(BoardGenerator, AreasAreSoundAndCountsMatchTheirBytes) {
 
     const std::vector<std::string> areas = Lines(dir.ReadFile("liste.lst"));
     ASSERT_EQ(areas.size(), static_cast<size_t>(c.areas));
-    const uint32_t last_run = PackedOrder(shape.last_run);
+    // The default last run, the one vuno.cfg is checked for below.
+    const uint32_t last_run = Order(vuno::testing::StoredDate(2022, 7, 1, 12, 0, 0));
     int64_t newer = 0;
     std::set<std::string> newer_writers;
     for (const std::string& area : areas) {
@@ -78,7 +88,7 @@ TEST(BoardGenerator, AreasAreSoundAndCountsMatchTheirBytes) {
         EXPECT_EQ(m.message.text.size(), static_cast<size_t>(c.text_bytes));
         if (arrived > last_run) {
           ++newer;
-          newer_writers.insert(TalliedName(m.message.from));
+          newer_writers.insert(CountedWriter(m.message.from));
         }
       }
     }
