@@ -126,6 +126,38 @@ TEST_P(JamPosting, LockHeldForTheWholeWaitEndsWith193AndLeavesTheBase) {
   EXPECT_EQ(after.jdx, before.jdx);
 }
 
+// A full disk (RLIMIT_FSIZE with SIGXFSZ ignored) when the text, the header or the
+// index would grow past it: exit 193 and every file of the base as it was.
+TEST_P(JamPosting, FullDiskEndsWith193AndLeavesTheBase) {
+  const Program& p = GetParam();
+  constexpr size_t kLimit = 64 * 1024;
+  for (const char* file : {"text", "header", "index"}) {
+    SCOPED_TRACE(file);
+    Board board;
+    MakeBoard(board, true);
+    testing::JamBuilder stats;
+    testing::JamMessage m = AsJamMessage(Arrived("Sysop", 2026, 12, 1));
+    if (std::string(file) == "header") m.subfields.push_back({id::kSeenBy, 0, std::string(kLimit - 1200, '1')});
+    if (std::string(file) == "text") m.text = std::string(kLimit - 8, 'x');
+    stats.Add(m);
+    if (std::string(file) == "index") {
+      for (size_t i = 1; i < kLimit / 8; ++i) stats.AddGap();
+    }
+    const testing::JamBase before = stats.Build();
+    ASSERT_TRUE(before.Write(board.dir.Path("stats"), testing::SuffixCase::kLower));
+    testing::RunRequest request;
+    request.file_size_limit = kLimit;
+    const testing::RunResult run = board.RunWith(p, request);
+    ASSERT_TRUE(run.started) << run.error;
+    EXPECT_EQ(run.exit_code, 193);
+    EXPECT_TRUE(run.out.size() >= 8 && run.out.substr(run.out.size() - 8) == "\n ERROR ") << run.out;
+    const testing::JamBase after = testing::ReadJamFiles(board.dir.Path("stats"), testing::SuffixCase::kLower);
+    EXPECT_EQ(after.jhr, before.jhr);
+    EXPECT_EQ(after.jdt, before.jdt);
+    EXPECT_EQ(after.jdx, before.jdx);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(ThreadedPrograms, JamPosting,
                          ::testing::Values(ProgramNamed("vuno"), ProgramNamed("vuno-de")), ProgramTestName());
 
