@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "common/jam_format.h"
 #include "common/le_bytes.h"
@@ -18,28 +18,34 @@ namespace {
 // they are, other sources through one block read per block of the file.
 class ForwardReader {
  public:
-  explicit ForwardReader(ByteSource& source)
-      : source_(source),
-        views_(source.has_views()),
-        block_(views_ ? 0 : std::max(source.PreferredReadSize(), jam::kFixedHeaderSize)) {}
+  explicit ForwardReader(ByteSource& source) : source_(source), views_(source.has_views()) {
+    if (!views_) Reserve(std::max(source.PreferredReadSize(), jam::kFixedHeaderSize));
+  }
 
   // The `n` bytes at `offset`, or null when the source does not deliver them all.
   // Valid until the next call.
   const unsigned char* Get(uint64_t offset, size_t n) {
     if (views_) return source_.View(offset, n);
     if (offset >= start_ && offset - start_ <= length_ && n <= length_ - (offset - start_)) {
-      return block_.data() + (offset - start_);
+      return block_.get() + (offset - start_);
     }
-    if (n > block_.size()) block_.resize(n);
+    if (n > capacity_) Reserve(n);
     start_ = offset;
-    length_ = source_.ReadAt(offset, block_.data(), block_.size());
-    return length_ >= n ? block_.data() : nullptr;
+    length_ = source_.ReadAt(offset, block_.get(), capacity_);
+    return length_ >= n ? block_.get() : nullptr;
   }
 
  private:
+  void Reserve(size_t n) {
+    block_ = std::make_unique<unsigned char[]>(n);
+    capacity_ = n;
+    length_ = 0;
+  }
+
   ByteSource& source_;
   bool views_;
-  std::vector<unsigned char> block_;
+  std::unique_ptr<unsigned char[]> block_;
+  size_t capacity_ = 0;
   uint64_t start_ = 0;
   size_t length_ = 0;
 };
@@ -50,8 +56,30 @@ class ForwardReader {
 constexpr uint64_t kWholeHeaderLimit = 64 * 1024;
 
 bool HasSignature(const unsigned char* p) {
-  return std::memcmp(p, jam::kSignature, sizeof jam::kSignature) == 0;
+  static const uint32_t kSignatureWord = LoadLe32(jam::kSignature);
+  return LoadLe32(p) == kSignatureWord;
 }
+
+// The stamps of a walk's dates. Messages of one day follow each other, so the calendar
+// day is worked out once per day, not once per message.
+class DateStamps {
+ public:
+  PackedStamp Of(uint32_t seconds) {
+    constexpr uint32_t kDay = 86400;
+    const uint32_t day = seconds / kDay;
+    if (day != day_) {
+      day_ = day;
+      date_ = jam::StampOfDate(day * kDay);
+    }
+    if (date_ == 0) return 0;
+    const uint32_t in_day = seconds % kDay;
+    return date_ | ((in_day / 3600) << 11) | ((in_day / 60 % 60) << 5) | (in_day % 60 / 2);
+  }
+
+ private:
+  uint32_t day_ = 0xFFFFFFFF;  // no date falls on it: seconds / 86400 stays below
+  PackedStamp date_ = 0;
+};
 
 // Where the sender's name lies, found while the subfields are stepped over.
 struct Subfields {
@@ -139,6 +167,7 @@ JamWalkResult WalkJamHeaders(ByteSource& headers, PackedStamp last_run, WriterLi
     return result;
   }
   uint64_t at = jam::kFixedHeaderSize;
+  DateStamps stamps;
   for (;;) {
     if (size ? at >= *size : reader.Get(at, 1) == nullptr) {
       if (size && at > *size) result.damaged = true;
@@ -172,7 +201,7 @@ JamWalkResult WalkJamHeaders(ByteSource& headers, PackedStamp last_run, WriterLi
     at = end;
     if (deleted) continue;
     ++result.count;
-    const PackedStamp stamp = jam::StampOfDate(date);
+    const PackedStamp stamp = stamps.Of(date);
     if (stamp > last_run) {
       if (!TallyWriter(reader, subfields, writers)) {
         --result.count;

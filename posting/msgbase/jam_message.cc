@@ -1,6 +1,7 @@
 #include "posting/msgbase/jam_message.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -20,12 +21,15 @@ std::string_view FieldText(const unsigned char* field, size_t width) {
   return std::string_view(reinterpret_cast<const char*>(field), n);
 }
 
+// "zone:net/node.point", the point left out when it is 0.
 std::string AddressText(const unsigned char* orig) {
-  std::string text = std::to_string(LoadLe16(orig)) + ":" + std::to_string(LoadLe16(orig + 2)) + "/" +
-                     std::to_string(LoadLe16(orig + 4));
+  char text[32];
   const uint16_t point = LoadLe16(orig + 6);
-  if (point != 0) text += "." + std::to_string(point);
-  return text;
+  const int n = point != 0 ? std::snprintf(text, sizeof text, "%u:%u/%u.%u", LoadLe16(orig), LoadLe16(orig + 2),
+                                           LoadLe16(orig + 4), point)
+                           : std::snprintf(text, sizeof text, "%u:%u/%u", LoadLe16(orig), LoadLe16(orig + 2),
+                                           LoadLe16(orig + 4));
+  return std::string(text, static_cast<size_t>(n));
 }
 
 
