@@ -54,6 +54,9 @@ class ForwardReader {
 // one, which only damage or an odd writer makes, is stepped through subfield by
 // subfield, so no huge piece is ever asked for.
 constexpr uint64_t kWholeHeaderLimit = 64 * 1024;
+// Where the size is known, this much is asked for at once, which holds a whole
+// header of the usual size, so it costs one request instead of two.
+constexpr uint64_t kHeaderProbe = 512;
 
 bool HasSignature(const unsigned char* p) {
   static const uint32_t kSignatureWord = LoadLe32(jam::kSignature);
@@ -173,7 +176,9 @@ JamWalkResult WalkJamHeaders(ByteSource& headers, PackedStamp last_run, WriterLi
       if (size && at > *size) result.damaged = true;
       break;
     }
-    const unsigned char* header = reader.Get(at, jam::kHeaderSize);
+    const size_t probe =
+        size && *size - at >= jam::kHeaderSize ? static_cast<size_t>(std::min(*size - at, kHeaderProbe)) : jam::kHeaderSize;
+    const unsigned char* header = reader.Get(at, probe);
     if (header == nullptr || !HasSignature(header + jam::kHdrSignature)) {
       result.damaged = true;
       break;
@@ -189,7 +194,7 @@ JamWalkResult WalkJamHeaders(ByteSource& headers, PackedStamp last_run, WriterLi
     }
     Subfields subfields;
     if (end - at <= kWholeHeaderLimit) {
-      const unsigned char* whole = reader.Get(at, static_cast<size_t>(end - at));
+      const unsigned char* whole = end - at <= probe ? header : reader.Get(at, static_cast<size_t>(end - at));
       if (whole != nullptr) subfields = StepOverSubfieldsIn(whole + jam::kHeaderSize, end - begin, begin);
     } else {
       subfields = StepOverSubfields(reader, begin, end);
