@@ -286,12 +286,12 @@ TEST(JamAppend, UnsoundBasesAreRefusedUntouched) {
 // and may fail one, or end the process right before or after one.
 class HookedJamIo : public JamIo {
  public:
-  using Decision = std::function<bool(int n)>;
+  using Trigger = std::function<bool(int n)>;
   explicit HookedJamIo(std::unique_ptr<JamIo> inner) : inner_(std::move(inner)) {}
 
-  Decision fail;
-  Decision kill_before;
-  Decision kill_after;
+  Trigger fail;
+  Trigger kill_before;
+  Trigger kill_after;
   int* changes = nullptr;  // counted here when set; the io goes away with its area
 
   bool Read(JamFile file, uint64_t offset, unsigned char* dst, size_t n) override {
