@@ -8,6 +8,7 @@
 #include "scan/squish_walk.h"
 #include "testing/bytes.h"
 #include "testing/failing_source.h"
+#include "testing/view_source.h"
 #include "testing/jam_builder.h"
 
 namespace vuno::scan {
@@ -214,17 +215,7 @@ TEST(JamWalk, FailingReadEndsTheWalkAsDamage) {
   }
 }
 
-// A source that hands out views, as a mapped file does, must walk exactly like one
-// that copies.
-class ViewSource : public MemoryByteSource {
- public:
-  using MemoryByteSource::MemoryByteSource;
-  bool has_views() const override { return true; }
-  const unsigned char* View(uint64_t offset, size_t n) override {
-    if (offset > bytes().size() || n > bytes().size() - offset) return nullptr;
-    return bytes().data() + offset;
-  }
-};
+using testing::ViewSource;
 
 // A source that cannot tell its size ends at the first read that gives nothing.
 class SizelessSource : public MemoryByteSource {
