@@ -30,11 +30,10 @@
 namespace {
 
 using vuno::LoadLe32;
+using vuno::fuzz::CheckCells;
 using vuno::fuzz::CheckCut;
 using vuno::fuzz::CheckWriters;
-using vuno::fuzz::MappedCopy;
 using vuno::fuzz::SumCounts;
-using vuno::fuzz::TestSource;
 
 constexpr int kThreadedBaseYear = 70;
 constexpr int kLateBaseYear = 200;
@@ -151,13 +150,7 @@ void CheckAgainst(const Walked& w, const Expected& expected) {
   VUNO_FUZZ_CHECK(w.result.damaged == expected.damaged);
   VUNO_FUZZ_CHECK(SumCounts(w.writers) == expected.tallied);
   CheckWriters(w.writers, expected.writers);
-  const int base_year = w.days.baseYear();
-  for (const auto& [cell, count] : expected.cells) {
-    const int year = static_cast<int>(cell / (12 * 31)) + base_year;
-    const int month = static_cast<int>(cell / 31 % 12) + 1;
-    const int day = static_cast<int>(cell % 31) + 1;
-    VUNO_FUZZ_CHECK(w.days.Cell(year, month, day) == count);
-  }
+  CheckCells(w.days, expected.cells);
 }
 
 
@@ -171,23 +164,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<unsigned char> jhr(data + 5, data + size);
   const Expected expected = ReferenceWalk(jhr, last_run, base_year);
 
-  vuno::MemoryByteSource memory(jhr);
-  const Walked whole = Walk(memory, last_run, base_year);
-  CheckAgainst(whole, expected);
-  TestSource small_reads(jhr, false, 90, 0);
-  CheckAgainst(Walk(small_reads, last_run, base_year), expected);
-  TestSource views(jhr, true, 0, 0);
-  CheckAgainst(Walk(views, last_run, base_year), expected);
-  const std::unique_ptr<vuno::ByteSource> mapped = MappedCopy(jhr, "area.JHR");
-  CheckAgainst(Walk(*mapped, last_run, base_year), expected);
-
-  if (fail_from > 0) {
-    TestSource failing_reads(jhr, false, 90, fail_from);
-    const Walked cut = Walk(failing_reads, last_run, base_year);
-    CheckCut(cut, whole);
-    VUNO_FUZZ_CHECK(cut.result.count <= whole.result.count);
-    TestSource failing_views(jhr, true, 0, fail_from);
-    CheckCut(Walk(failing_views, last_run, base_year), whole);
-  }
+  // Reads barely larger than a header, so the walk refills its block often.
+  vuno::fuzz::WalkEveryWay(
+      jhr, "area.JHR", 90, fail_from, [&](vuno::ByteSource& source) { return Walk(source, last_run, base_year); },
+      [&](const Walked& w) { CheckAgainst(w, expected); },
+      [](const Walked& cut, const Walked& whole) {
+        CheckCut(cut, whole);
+        VUNO_FUZZ_CHECK(cut.result.count <= whole.result.count);
+      });
   return 0;
 }

@@ -30,11 +30,10 @@
 namespace {
 
 using vuno::LoadLe32;
+using vuno::fuzz::CheckCells;
 using vuno::fuzz::CheckCut;
 using vuno::fuzz::CheckWriters;
-using vuno::fuzz::MappedCopy;
 using vuno::fuzz::SumCounts;
-using vuno::fuzz::TestSource;
 
 constexpr int kThreadedBaseYear = 70;
 constexpr int kLateBaseYear = 200;
@@ -141,12 +140,7 @@ void CheckAgainst(const Walked& w, const Expected& expected) {
   // Summing the long table every time would cost more than the walk itself.
   const int base_year = w.days.baseYear();
   if (base_year == kLateBaseYear) VUNO_FUZZ_CHECK(SumCells(w.days) == expected.cells_total);
-  for (const auto& [cell, count] : expected.cells) {
-    const int year = static_cast<int>(cell / (12 * 31)) + base_year;
-    const int month = static_cast<int>(cell / 31 % 12) + 1;
-    const int day = static_cast<int>(cell % 31) + 1;
-    VUNO_FUZZ_CHECK(w.days.Cell(year, month, day) == count);
-  }
+  CheckCells(w.days, expected.cells);
 }
 
 
@@ -160,22 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<unsigned char> sqd(data + 5, data + size);
   const Expected expected = ReferenceWalk(sqd, last_run, base_year);
 
-  vuno::MemoryByteSource memory(sqd);
-  const Walked whole = Walk(memory, last_run, base_year);
-  CheckAgainst(whole, expected);
   // Reads barely larger than a frame, so the walk refills its block often.
-  TestSource small_reads(sqd, false, 212, 0);
-  CheckAgainst(Walk(small_reads, last_run, base_year), expected);
-  TestSource views(sqd, true, 0, 0);
-  CheckAgainst(Walk(views, last_run, base_year), expected);
-  const std::unique_ptr<vuno::ByteSource> mapped = MappedCopy(sqd, "area.SQD");
-  CheckAgainst(Walk(*mapped, last_run, base_year), expected);
-
-  if (fail_from > 0) {
-    TestSource failing_reads(sqd, false, 212, fail_from);
-    CheckCut(Walk(failing_reads, last_run, base_year), whole);
-    TestSource failing_views(sqd, true, 0, fail_from);
-    CheckCut(Walk(failing_views, last_run, base_year), whole);
-  }
+  vuno::fuzz::WalkEveryWay(
+      sqd, "area.SQD", 212, fail_from, [&](vuno::ByteSource& source) { return Walk(source, last_run, base_year); },
+      [&](const Walked& w) { CheckAgainst(w, expected); }, [](const Walked& cut, const Walked& whole) { CheckCut(cut, whole); });
   return 0;
 }

@@ -9,12 +9,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "common/byte_source.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/mapped_file.h"
+#include "scan/day_tally.h"
 #include "scan/writer_list.h"
 #include "testing/temp_dir.h"
 
@@ -91,6 +93,41 @@ void CheckCut(const Walked& cut, const Walked& whole) {
     const scan::WriterEntry& entry = cut.writers.entries()[i];
     VUNO_FUZZ_CHECK(entry.Name() == whole.writers.entries()[i].Name());
     VUNO_FUZZ_CHECK(entry.msgCount <= whole.writers.entries()[i].msgCount);
+  }
+}
+
+// The day cells the oracle counted (cell index from the table's first day -> count).
+inline void CheckCells(const scan::DayTally& days, const std::unordered_map<int64_t, uint64_t>& cells) {
+  const int base_year = days.baseYear();
+  for (const auto& [cell, count] : cells) {
+    const int year = static_cast<int>(cell / (12 * 31)) + base_year;
+    const int month = static_cast<int>(cell / 31 % 12) + 1;
+    const int day = static_cast<int>(cell % 31) + 1;
+    VUNO_FUZZ_CHECK(days.Cell(year, month, day) == count);
+  }
+}
+
+// Walks `bytes` every way the programs and a failing disk give them: copied whole, in
+// reads of `small_read` bytes, as views in memory and as a real mapped file named
+// `file_name`, each checked by `check`; then, with `fail_from` > 0, with the reads and
+// views failing from that one on, each checked against the whole walk by `check_cut`.
+template <typename WalkFn, typename CheckFn, typename CutFn>
+void WalkEveryWay(const std::vector<unsigned char>& bytes, const std::string& file_name, size_t small_read,
+                  size_t fail_from, WalkFn walk, CheckFn check, CutFn check_cut) {
+  MemoryByteSource memory(bytes);
+  const auto whole = walk(memory);
+  check(whole);
+  TestSource small_reads(bytes, false, small_read, 0);
+  check(walk(small_reads));
+  TestSource views(bytes, true, 0, 0);
+  check(walk(views));
+  const std::unique_ptr<ByteSource> mapped = MappedCopy(bytes, file_name);
+  check(walk(*mapped));
+  if (fail_from > 0) {
+    TestSource failing_reads(bytes, false, small_read, fail_from);
+    check_cut(walk(failing_reads), whole);
+    TestSource failing_views(bytes, true, 0, fail_from);
+    check_cut(walk(failing_views), whole);
   }
 }
 
