@@ -202,6 +202,7 @@ void AreaListSeeds(const fs::path& dir) {
        "DE\r\nA\r\n" +
            std::string(300, 'a') + "\r\nlast");
   Save(dir, std::string("a\x81\r\nb  \r\nc\0d\r\n", 13));
+  Save(dir, "jam\r\nkam\r\nj1\r\nk12\r\narea\r\n");
 }
 
 }  // namespace
