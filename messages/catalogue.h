@@ -19,6 +19,57 @@ inline constexpr std::string_view kBulletinLightBlue =
 inline constexpr std::string_view kBulletinBlue = "                           [blue]%04d[white] => [blue]%s\n";
 inline constexpr std::string_view kBulletinGrey = "                           [grey]%04d[white] => [grey]%s\n";
 
+// The texts of the HTML page, in code page 437 like every other text; the page
+// converts them to UTF-8.
+struct WebTexts {
+  std::string_view lang;  // the lang attribute of the page
+  std::string_view title;  // "%s": the board
+  std::string_view period;  // "%s" from, "%s" to
+  std::string_view totals;
+  std::string_view areas_seen;
+  std::string_view messages_in_bases;
+  std::string_view new_messages;
+  std::string_view writers;
+  std::string_view area_errors;
+  std::string_view ranking;
+  std::string_view rank;
+  std::string_view name;
+  std::string_view messages;
+  std::string_view share;
+  std::string_view decimal_point;  // of the shares
+  std::string_view ranking_empty;  // no writer is shown
+  std::string_view top_writers;
+  std::string_view local;
+  std::string_view yes;
+  std::string_view no;
+  std::string_view per_day;
+  std::string_view date;
+  std::string_view per_month;
+  std::string_view month;
+  std::string_view per_hour;
+  std::string_view hour;
+  std::string_view per_weekday;
+  std::string_view weekday;
+  std::string_view weekday_names;  // seven names, Monday first, separated by blanks
+  std::string_view areas;
+  std::string_view area;
+  std::string_view format;
+  std::string_view in_base;
+  std::string_view newer;
+  std::string_view status;
+  std::string_view ok;
+  std::string_view missing;
+  std::string_view damaged;
+  std::string_view receivers;
+  std::string_view subjects;
+  std::string_view subject;
+  std::string_view bytes;
+  std::string_view text_bytes;
+  std::string_view numbers;  // the summary line of a chart's table
+  std::string_view none;  // a list or chart without entries
+  std::string_view made_by;  // "%s" program, "%s" version
+};
+
 struct Catalogue {
   // Start-up, configuration, log and summary.
   std::string_view MsgBannerOs2;   // threaded build, first write of the banner
@@ -106,6 +157,11 @@ struct Catalogue {
   std::string_view MsgUsage;           // "%s": the program's name
   std::string_view MsgUsagePosting;    // the threaded programs' line about posting
   std::string_view MsgUsageEnd;
+
+  // The HTML page and the JSON document.
+  std::string_view MsgNoWebReport;     // "%s": the file's name
+  std::string_view MsgNoWebReportLog;  // "%s": the file's name
+  WebTexts web;
 };
 
 // Texts shared by both languages and both builds.
@@ -114,7 +170,6 @@ inline constexpr std::string_view kAuthorAddress = "2:9999/9999";
 inline constexpr std::string_view kPostingVersion = "0.13B";
 inline constexpr std::string_view kSequentialVersion = "0.12\xE1";
 inline constexpr std::string_view kSequentialDate = "22.Feb.1995";
-
 
 extern const Catalogue kCatalogueEn;
 extern const Catalogue kCatalogueDe;

@@ -8,8 +8,8 @@
 
 #include "platform/input_file.h"
 #include "reports/batched_output.h"
-#include "reports/name_prefix_set.h"
 #include "reports/name_text.h"
+#include "reports/shown_writers.h"
 
 namespace vuno::reports {
 
@@ -47,21 +47,16 @@ int64_t Shown(uint64_t count) { return static_cast<int64_t>(count); }
 RankingResult WriteRanking(std::span<const scan::WriterEntry> writers, const LocalRoster& roster,
                            const std::vector<std::string>& hidden_names, const RankingOptions& options,
                            const messages::Catalogue& catalogue, platform::OutputFile& user_list, Clock& clock) {
-  const NamePrefixSet local(roster.names());
-  const NamePrefixSet hidden(hidden_names);
+  const ShownWriters shown(roster, hidden_names);
   RankingResult result;
   BatchedOutput list(user_list);
   std::unique_ptr<platform::OutputFile> bulletin_file;
   std::optional<BatchedOutput> bulletin;
-  const uint64_t limit = options.BestCount > 0 ? static_cast<uint64_t>(options.BestCount) : 0;
 
-  for (const scan::WriterEntry& writer : writers) {
-    if (result.listed >= limit) break;
-    const std::string_view name = writer.Name();
-    if (!local.empty() && !local.MatchesWriter(name)) continue;
-    if (hidden.MatchesWriter(name)) continue;
+  for (const scan::WriterEntry* writer : RankedWriters(writers, shown, options.BestCount)) {
+    const std::string_view name = writer->Name();
     const uint64_t rank = ++result.listed;
-    list.AppendFormat(catalogue.MsgRankLine, {Shown(writer.msgCount), ListName(name)});
+    list.AppendFormat(catalogue.MsgRankLine, {Shown(writer->msgCount), ListName(name)});
     if (!options.MecFileGiven) continue;
     if (rank == 1) {
       result.bulletin_path = options.MecFile + "VUNO.MEC";
@@ -76,7 +71,7 @@ RankingResult WriteRanking(std::span<const scan::WriterEntry> writers, const Loc
       bulletin->AppendFormat(catalogue.MsgBulletinDate, {AscTimeText(clock.Now())});
     }
     if (rank == 1 || static_cast<int64_t>(rank) <= options.MecBestCount) {
-      bulletin->AppendFormat(BulletinLine(catalogue, rank), {Shown(writer.msgCount), MeccaName(name)});
+      bulletin->AppendFormat(BulletinLine(catalogue, rank), {Shown(writer->msgCount), MeccaName(name)});
     }
   }
 

@@ -11,7 +11,7 @@ namespace {
 enum class Key {
   kSetAuto, kNoTone, kStopOnError, kMaxUser, kAddress, kEchoArea, kMecFile, kMecBestCount,
   kLogFile, kNoDispUser, kBestCount, kStartLog, kLastDay, kLastMon, kLastYea, kLastHou,
-  kLastMin, kLastSec,
+  kLastMin, kLastSec, kHtmlFile, kJsonFile, kCharset, kBoardName,
 };
 
 struct KeyName {
@@ -30,6 +30,8 @@ constexpr KeyName kKeys[] = {
     {"LastDay ", Key::kLastDay},      {"LastMon ", Key::kLastMon},
     {"LastYea ", Key::kLastYea},      {"LastHou ", Key::kLastHou},
     {"LastMin ", Key::kLastMin},      {"LastSec ", Key::kLastSec},
+    {"HtmlFile ", Key::kHtmlFile},    {"JsonFile ", Key::kJsonFile},
+    {"Charset ", Key::kCharset},      {"BoardName ", Key::kBoardName},
 };
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -63,6 +65,13 @@ std::string TextValue(std::string_view region) {
   return value;
 }
 
+// A board's name keeps the blanks between its words.
+std::string TrimmedValue(std::string_view region) {
+  const size_t first = region.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(region.substr(first, region.find_last_not_of(' ') - first + 1));
+}
+
 std::string NameValue(std::string_view region, bool keep_punctuation) {
   std::string name;
   for (char c : region) {
@@ -85,7 +94,10 @@ void Apply(Key key, std::string_view region, uint64_t next_line_position,
     case Key::kNoTone: s.NoTone = true; break;
     case Key::kStopOnError: s.StopOnError = true; break;
     case Key::kMaxUser: s.MaxUser = TextValue(region); break;
-    case Key::kAddress: s.Address = TextValue(region); break;
+    case Key::kAddress:
+      s.Address = TextValue(region);
+      s.AddressGiven = true;
+      break;
     case Key::kEchoArea: s.EchoArea = TextValue(region); break;
     case Key::kMecFile:
       s.MecFile = TextValue(region);
@@ -114,6 +126,14 @@ void Apply(Key key, std::string_view region, uint64_t next_line_position,
     case Key::kLastHou: s.LastHou = ToInt32(ReadNumber(region)); break;
     case Key::kLastMin: s.LastMin = ToInt32(ReadNumber(region)); break;
     case Key::kLastSec: s.LastSec = ToInt32(ReadNumber(region)); break;
+    case Key::kHtmlFile: s.HtmlFile = TextValue(region); break;
+    case Key::kJsonFile: s.JsonFile = TextValue(region); break;
+    case Key::kCharset:
+      if (const std::optional<reports::Charset> charset = reports::CharsetNamed(TextValue(region))) {
+        s.Charset = *charset;
+      }
+      break;
+    case Key::kBoardName: s.BoardName = TrimmedValue(region); break;
   }
 }
 

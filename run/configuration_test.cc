@@ -85,6 +85,20 @@ TEST(Configuration, KeyLines) {
       {"value cut by a NUL", std::string("LogFile ab\0cd\n", 14),
        [](const Settings& s) { return s.LogFile == "a"; }},
       {"last line wins", "LogFile one\nLogFile two\n", [](const Settings& s) { return s.LogFile == "two"; }},
+      {"no web reports without their keys", "LogFile x\n",
+       [](const Settings& s) { return !s.HtmlFile && !s.JsonFile && !s.BoardName && !s.AddressGiven; }},
+      {"HtmlFile like LogFile", "HtmlFile /var/www/my stats.html\n",
+       [](const Settings& s) { return s.HtmlFile == "/var/www/mystats.html"; }},
+      {"JsonFile with an empty name", "JsonFile \n", [](const Settings& s) { return s.JsonFile == ""; }},
+      {"JsonFile needs its blank", "JsonFile\n", [](const Settings& s) { return !s.JsonFile; }},
+      {"Charset in any case", "Charset latin-1\n",
+       [](const Settings& s) { return s.Charset == reports::Charset::kLatin1; }},
+      {"Charset unknown keeps the one before", "Charset UTF-8\nCharset KOI8-R\n",
+       [](const Settings& s) { return s.Charset == reports::Charset::kUtf8; }},
+      {"Charset default", "", [](const Settings& s) { return s.Charset == reports::Charset::kCp437; }},
+      {"BoardName keeps inner blanks", "BoardName   The  Dark Side \n",
+       [](const Settings& s) { return s.BoardName == "The  Dark Side"; }},
+      {"Address given", "Address 2:240/1\n", [](const Settings& s) { return s.AddressGiven; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -14,6 +14,7 @@
 #include "run/last_run_writer.h"
 #include "run/report_workers.h"
 #include "run/scan_reporter.h"
+#include "run/web_reports.h"
 
 namespace vuno::run {
 
@@ -147,6 +148,7 @@ void Scan(RunState& state) {
   state.last_run = PackLastRun(s.LastDay, s.LastMon, s.LastYea, s.LastHou, s.LastMin, s.LastSec);
   TextReader list(*state.area_list);
   ScanReporterForRun reporter(state);
+  if (WebReportsWanted(s)) state.extra = std::make_unique<scan::ExtraTally>();
   const scan::ScanInput input{
       .area_list = &list,
       .last_run = state.last_run,
@@ -154,6 +156,7 @@ void Scan(RunState& state) {
       .open_data_file = platform::MappedFile::Open,
       .clock = &state.clock,
       .modified_time = platform::ModifiedTime,
+      .extra = state.extra.get(),
   };
   if (scan::ScanAreas(input, reporter, state.writers, *state.days, state.counters) ==
       scan::ScanOutcome::kStoppedOnError) {
@@ -252,6 +255,7 @@ void RunProgram(int argc, char** argv, const ProgramParts& parts) {
 
   EnsureReportsWritten(state);
   if (state.profile.write_back_time_from_sort) state.write_back_time = state.sort_time;
+  if (state.extra) WriteWebReports(state);
   StoreLastRun(state);
   WriteSummary(state);
   CloseFiles(state);

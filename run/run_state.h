@@ -16,6 +16,7 @@
 #include "run/settings.h"
 #include "scan/area_scan.h"
 #include "scan/day_tally.h"
+#include "scan/extra_tally.h"
 #include "scan/writer_list.h"
 
 namespace vuno::run {
@@ -60,6 +61,7 @@ struct RunState {
   scan::WriterList writers;                     // the scan, then the sort, then the ranking
   reports::LocalRoster roster;                  // the roster reader, then the ranking
   scan::ScanCounters counters;                  // the scan
+  std::unique_ptr<scan::ExtraTally> extra;      // the scan, only for the web reports
   PackedStamp last_run = 0;
   LocalTime write_back_time;                    // main thread only
   LocalTime sort_time;                          // the sort worker

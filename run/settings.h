@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "reports/charset.h"
 
 namespace vuno::run {
 
@@ -28,6 +31,13 @@ struct Settings {
   int32_t LastMin = 59;
   int32_t LastSec = 29;
   std::vector<std::string> HiddenNames;  // NoDispUser names
+  bool AddressGiven = false;       // an Address line was read
+
+  // The web reports: written only when their key is present, also with an empty name.
+  std::optional<std::string> HtmlFile;
+  std::optional<std::string> JsonFile;
+  reports::Charset Charset = reports::Charset::kCp437;
+  std::optional<std::string> BoardName;  // default: the Address given, else "vuno"
 };
 
 }  // namespace vuno::run

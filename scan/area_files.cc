@@ -36,7 +36,7 @@ OpenedAreaFile OpenAreaFile(const std::string& base, const DataFileOpener& open,
   if (jam) {
     result.file = std::move(jam);
     result.path = std::move(jam_path);
-    result.format = AreaFormat::kJam;
+    result.format = BaseFormat::kJam;
     return result;
   }
   result.path = base + ".SQD";

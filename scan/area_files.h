@@ -20,12 +20,12 @@ namespace vuno::scan {
 using DataFileOpener =
     std::function<std::unique_ptr<ByteSource>(const std::string& path, bool* not_found)>;
 
-enum class AreaFormat { kSquish, kJam };
+enum class BaseFormat { kSquish, kJam };
 
 struct OpenedAreaFile {
   std::unique_ptr<ByteSource> file;  // null when no file of the area opens
   std::string path;                  // the file opened, or the ".SQD" name when none did
-  AreaFormat format = AreaFormat::kSquish;
+  BaseFormat format = BaseFormat::kSquish;
 };
 
 // Opens the file of the area at `base` (the path without suffix). Without

@@ -35,25 +35,25 @@ TEST(AreaFiles, ChoosesTheFormatAndTheSpelling) {
     std::map<std::string, int64_t> times;
     std::set<std::string> unreadable;
     std::string path;
-    AreaFormat format;
+    BaseFormat format;
     bool opened;
   } cases[] = {
-      {"squish upper", {{"a.SQD", 1}}, {}, "a.SQD", AreaFormat::kSquish, true},
-      {"squish lower", {{"a.sqd", 1}}, {}, "a.sqd", AreaFormat::kSquish, true},
-      {"both, upper newer", {{"a.SQD", 5}, {"a.sqd", 4}}, {}, "a.SQD", AreaFormat::kSquish, true},
-      {"both, lower newer", {{"a.SQD", 4}, {"a.sqd", 5}}, {}, "a.sqd", AreaFormat::kSquish, true},
-      {"both, same time", {{"a.SQD", 5}, {"a.sqd", 5}}, {}, "a.SQD", AreaFormat::kSquish, true},
-      {"squish beside jam", {{"a.sqd", 1}, {"a.JHR", 9}}, {}, "a.sqd", AreaFormat::kSquish, true},
-      {"jam upper", {{"a.JHR", 1}}, {}, "a.JHR", AreaFormat::kJam, true},
-      {"jam lower", {{"a.jhr", 1}}, {}, "a.jhr", AreaFormat::kJam, true},
-      {"jam both, lower newer", {{"a.JHR", 1}, {"a.jhr", 2}}, {}, "a.jhr", AreaFormat::kJam, true},
-      {"jam both, upper newer", {{"a.JHR", 3}, {"a.jhr", 2}}, {}, "a.JHR", AreaFormat::kJam, true},
+      {"squish upper", {{"a.SQD", 1}}, {}, "a.SQD", BaseFormat::kSquish, true},
+      {"squish lower", {{"a.sqd", 1}}, {}, "a.sqd", BaseFormat::kSquish, true},
+      {"both, upper newer", {{"a.SQD", 5}, {"a.sqd", 4}}, {}, "a.SQD", BaseFormat::kSquish, true},
+      {"both, lower newer", {{"a.SQD", 4}, {"a.sqd", 5}}, {}, "a.sqd", BaseFormat::kSquish, true},
+      {"both, same time", {{"a.SQD", 5}, {"a.sqd", 5}}, {}, "a.SQD", BaseFormat::kSquish, true},
+      {"squish beside jam", {{"a.sqd", 1}, {"a.JHR", 9}}, {}, "a.sqd", BaseFormat::kSquish, true},
+      {"jam upper", {{"a.JHR", 1}}, {}, "a.JHR", BaseFormat::kJam, true},
+      {"jam lower", {{"a.jhr", 1}}, {}, "a.jhr", BaseFormat::kJam, true},
+      {"jam both, lower newer", {{"a.JHR", 1}, {"a.jhr", 2}}, {}, "a.jhr", BaseFormat::kJam, true},
+      {"jam both, upper newer", {{"a.JHR", 3}, {"a.jhr", 2}}, {}, "a.JHR", BaseFormat::kJam, true},
       {"jam where the squish file does not open", {{"a.SQD", 1}, {"a.jhr", 1}}, {"a.SQD"}, "a.jhr",
-       AreaFormat::kJam, true},
+       BaseFormat::kJam, true},
       {"newer spelling that does not open", {{"a.SQD", 1}, {"a.sqd", 2}}, {"a.sqd"}, "a.SQD",
-       AreaFormat::kSquish, false},
-      {"nothing", {}, {}, "a.SQD", AreaFormat::kSquish, false},
-      {"jam that does not open", {{"a.JHR", 1}}, {"a.JHR"}, "a.SQD", AreaFormat::kSquish, false},
+       BaseFormat::kSquish, false},
+      {"nothing", {}, {}, "a.SQD", BaseFormat::kSquish, false},
+      {"jam that does not open", {{"a.JHR", 1}}, {"a.JHR"}, "a.SQD", BaseFormat::kSquish, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -13,12 +13,13 @@ struct AreaWalk {
   bool damaged;
 };
 
-AreaWalk WalkArea(const OpenedAreaFile& area, PackedStamp last_run, WriterList& writers, DayTally& days) {
-  if (area.format == AreaFormat::kJam) {
-    const JamWalkResult walk = WalkJamHeaders(*area.file, last_run, writers, days);
+AreaWalk WalkArea(const OpenedAreaFile& area, PackedStamp last_run, WriterList& writers, DayTally& days,
+                  ExtraTally* extra) {
+  if (area.format == BaseFormat::kJam) {
+    const JamWalkResult walk = WalkJamHeaders(*area.file, last_run, writers, days, extra);
     return {walk.count, walk.damaged};
   }
-  const WalkResult walk = WalkSquishData(*area.file, last_run, writers, days);
+  const WalkResult walk = WalkSquishData(*area.file, last_run, writers, days, extra);
   return {walk.count, walk.damaged};
 }
 
@@ -35,6 +36,7 @@ ScanOutcome ScanAreas(const ScanInput& input, ScanReporter& reporter, WriterList
     const std::string& path = area.path;
     if (!area.file) {
       reporter.AreaFailed(path);
+      if (input.extra != nullptr) input.extra->AreaFailed(path);
       ++counters.area_errors;
       if (input.stop_on_error) {
         outcome = ScanOutcome::kStoppedOnError;
@@ -43,9 +45,11 @@ ScanOutcome ScanAreas(const ScanInput& input, ScanReporter& reporter, WriterList
       continue;
     }
     reporter.AreaOpened(path);
-    const AreaWalk walk = WalkArea(area, input.last_run, writers, days);
+    if (input.extra != nullptr) input.extra->AreaBegun(path);
+    const AreaWalk walk = WalkArea(area, input.last_run, writers, days, input.extra);
     counters.message_total += walk.count;
     reporter.AreaCounted(walk.count);
+    if (input.extra != nullptr) input.extra->AreaEnded(walk.count, walk.damaged);
     if (walk.damaged) {
       reporter.AreaDamaged(path);
       ++counters.area_errors;

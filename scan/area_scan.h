@@ -13,6 +13,7 @@
 #include "common/text_reader.h"
 #include "scan/area_files.h"
 #include "scan/day_tally.h"
+#include "scan/extra_tally.h"
 #include "scan/writer_list.h"
 
 namespace vuno::scan {
@@ -42,6 +43,7 @@ struct ScanInput {
   DataFileOpener open_data_file;
   Clock* clock;  // for the duration
   ModifiedTimeReader modified_time = {};  // without it the upper-case spelling comes first
+  ExtraTally* extra = nullptr;  // gathered only for the HTML and JSON reports
 };
 
 // Scans every area; stops at the first area that cannot be opened when

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "common/jam_format.h"
@@ -84,16 +85,34 @@ class DateStamps {
   PackedStamp date_ = 0;
 };
 
-// Where the sender's name lies, found while the subfields are stepped over.
-struct Subfields {
-  bool sound = false;
-  uint64_t name_offset = 0;
-  uint32_t name_length = 0;
-  bool has_name = false;
-  const unsigned char* name = nullptr;  // in place, when the header was taken whole
+// A subfield found while the subfields are stepped over: where its data lies, and the
+// data in place when the header was taken whole.
+struct Found {
+  bool present = false;
+  uint64_t offset = 0;
+  uint32_t length = 0;
+  const unsigned char* data = nullptr;
 };
 
-// The same over subfields held in memory: `n` bytes at `sub`, the first at `offset`.
+// The subfields a newer message needs: the sender's name, and for the extra tally the
+// receiver's name and the subject; the first of each kind counts.
+struct Subfields {
+  bool sound = false;
+  Found name;
+  Found to;
+  Found subject;
+
+  void Note(uint16_t id, uint64_t offset, uint32_t length, const unsigned char* data) {
+    Found* slot = id == jam::kSubSenderName     ? &name
+                  : id == jam::kSubReceiverName ? &to
+                  : id == jam::kSubSubject      ? &subject
+                                                : nullptr;
+    if (slot != nullptr && !slot->present) *slot = {true, offset, length, data};
+  }
+};
+
+// Steps over subfields held in memory: `n` bytes at `sub`, the first at `offset`. Each
+// must lie wholly inside, and together they must fill them exactly.
 Subfields StepOverSubfieldsIn(const unsigned char* sub, uint64_t n, uint64_t offset) {
   Subfields found;
   uint64_t at = 0;
@@ -101,20 +120,15 @@ Subfields StepOverSubfieldsIn(const unsigned char* sub, uint64_t n, uint64_t off
     if (n - at < jam::kSubfieldHeaderSize) return found;
     const uint32_t length = LoadLe32(sub + at + 4);
     if (length > n - at - jam::kSubfieldHeaderSize) return found;
-    if (!found.has_name && LoadLe16(sub + at) == jam::kSubSenderName) {
-      found.has_name = true;
-      found.name_offset = offset + at + jam::kSubfieldHeaderSize;
-      found.name_length = length;
-      found.name = sub + at + jam::kSubfieldHeaderSize;
-    }
+    found.Note(LoadLe16(sub + at), offset + at + jam::kSubfieldHeaderSize, length,
+               sub + at + jam::kSubfieldHeaderSize);
     at += jam::kSubfieldHeaderSize + length;
   }
   found.sound = true;
   return found;
 }
 
-// Steps over the subfields of [begin, end): each must lie wholly inside, and together
-// they must fill it exactly.
+// The same over the subfields of [begin, end) in the file, read one by one.
 Subfields StepOverSubfields(ForwardReader& reader, uint64_t begin, uint64_t end) {
   Subfields found;
   uint64_t at = begin;
@@ -124,42 +138,59 @@ Subfields StepOverSubfields(ForwardReader& reader, uint64_t begin, uint64_t end)
     if (sub == nullptr) return found;
     const uint32_t length = LoadLe32(sub + 4);
     if (length > end - at - jam::kSubfieldHeaderSize) return found;
-    if (!found.has_name && LoadLe16(sub) == jam::kSubSenderName) {
-      found.has_name = true;
-      found.name_offset = at + jam::kSubfieldHeaderSize;
-      found.name_length = length;
-    }
+    found.Note(LoadLe16(sub), at + jam::kSubfieldHeaderSize, length, nullptr);
     at += jam::kSubfieldHeaderSize + length;
   }
   found.sound = true;
   return found;
 }
 
-// The writer of a newer message: the sender's name cut at its first NUL and to the
-// width of a from-name field, which must begin with a printable byte.
-[[nodiscard]] bool TallyWriter(ForwardReader& reader, const Subfields& subfields,
-                               WriterList& writers) {
-  if (!subfields.has_name || subfields.name_length == 0) {
-    writers.Tally(kNoName);
-    return true;
+// A subfield's data cut to `width` and then at its first NUL, as a header field of that
+// width reads; empty when there is none. Data not in place is copied into `copy`, so
+// it stays valid while other bytes are read. False when it cannot be read.
+[[nodiscard]] bool FieldText(ForwardReader& reader, const Found& found, size_t width, std::string& copy,
+                             std::string_view* text) {
+  *text = {};
+  if (!found.present || found.length == 0) return true;
+  const size_t n = std::min<size_t>(found.length, width);
+  const unsigned char* data = found.data;
+  if (data == nullptr) {
+    data = reader.Get(found.offset, n);
+    if (data == nullptr) return false;
+    copy.assign(reinterpret_cast<const char*>(data), n);
+    data = reinterpret_cast<const unsigned char*>(copy.data());
   }
-  const size_t width = std::min<size_t>(subfields.name_length, kNameBytes);
-  const unsigned char* name = subfields.name != nullptr ? subfields.name : reader.Get(subfields.name_offset, width);
-  if (name == nullptr) return false;
-  if (name[0] < 0x20 || name[0] > 0x7E) {
-    writers.Tally(kNoName);
-    return true;
+  const void* nul = std::memchr(data, 0, n);
+  const size_t length = nul == nullptr ? n : static_cast<size_t>(static_cast<const unsigned char*>(nul) - data);
+  *text = std::string_view(reinterpret_cast<const char*>(data), length);
+  return true;
+}
+
+// Counts a newer message: its writer, the sender's name, which must begin with a
+// printable byte; with the extra tally also its text length, receiver and subject.
+[[nodiscard]] bool TallyNewer(ForwardReader& reader, const Subfields& subfields, PackedStamp stamp,
+                              uint32_t text_length, WriterList& writers, ExtraTally* extra) {
+  std::string to_copy;
+  std::string subject_copy;
+  std::string name_copy;
+  std::string_view to;
+  std::string_view subject;
+  if (extra != nullptr && (!FieldText(reader, subfields.to, kReceiverBytes, to_copy, &to) ||
+                           !FieldText(reader, subfields.subject, kSubjectBytes, subject_copy, &subject))) {
+    return false;
   }
-  const void* nul = std::memchr(name, 0, width);
-  const size_t length = nul == nullptr ? width : static_cast<const unsigned char*>(nul) - name;
-  writers.Tally(std::string_view(reinterpret_cast<const char*>(name), length));
+  std::string_view name;
+  if (!FieldText(reader, subfields.name, kNameBytes, name_copy, &name)) return false;
+  const bool printable = !name.empty() && name[0] >= 0x20 && name[0] <= 0x7E;
+  writers.Tally(printable ? name : kNoName, extra != nullptr ? text_length : 0);
+  if (extra != nullptr) extra->Count({.arrived = stamp, .to = to, .subject = subject});
   return true;
 }
 
 }  // namespace
 
 JamWalkResult WalkJamHeaders(ByteSource& headers, PackedStamp last_run, WriterList& writers,
-                             DayTally& days) {
+                             DayTally& days, ExtraTally* extra) {
   JamWalkResult result;
   ForwardReader reader(headers);
   // The end as it is now: headers a tosser appends meanwhile are left for the next run.
@@ -188,6 +219,7 @@ JamWalkResult WalkJamHeaders(ByteSource& headers, PackedStamp last_run, WriterLi
     const bool deleted = (LoadLe32(header + jam::kHdrAttribute) & jam::kAttrDeleted) != 0;
     const uint32_t processed = LoadLe32(header + jam::kHdrDateProcessed);
     const uint32_t date = processed != 0 ? processed : LoadLe32(header + jam::kHdrDateWritten);
+    const uint32_t text_length = LoadLe32(header + jam::kHdrTextLength);
     if (size ? end > *size : end > begin && reader.Get(end - 1, 1) == nullptr) {
       result.damaged = true;
       break;
@@ -208,7 +240,7 @@ JamWalkResult WalkJamHeaders(ByteSource& headers, PackedStamp last_run, WriterLi
     ++result.count;
     const PackedStamp stamp = stamps.Of(date);
     if (stamp > last_run) {
-      if (!TallyWriter(reader, subfields, writers)) {
+      if (!TallyNewer(reader, subfields, stamp, text_length, writers, extra)) {
         --result.count;
         result.damaged = true;
         break;

@@ -10,6 +10,7 @@
 #include "common/byte_source.h"
 #include "common/packed_stamp.h"
 #include "scan/day_tally.h"
+#include "scan/extra_tally.h"
 #include "scan/writer_list.h"
 
 namespace vuno::scan {
@@ -23,7 +24,9 @@ struct JamWalkResult {
 // damaged with no message; a header without the signature, whose fixed part or
 // subfields run past the end of the file, or whose subfields do not add up to the
 // length it gives, ends the walk with `damaged` set, the headers before it counted.
+// With `extra`, every newer message is handed to it as well (receiver and subject from
+// their subfields), and its text length goes to its writer.
 [[nodiscard]] JamWalkResult WalkJamHeaders(ByteSource& headers, PackedStamp last_run,
-                                           WriterList& writers, DayTally& days);
+                                           WriterList& writers, DayTally& days, ExtraTally* extra = nullptr);
 
 }  // namespace vuno::scan

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 #include "scan/squish_walk.h"
 #include "testing/bytes.h"
@@ -245,6 +246,68 @@ TEST(JamWalk, ViewsAndSizelessSourcesWalkLikeCopies) {
       ASSERT_EQ(w->writers.writerCount(), copied.writers.writerCount()) << length;
     }
   }
+}
+
+std::map<std::string, uint64_t> AsMap(const std::vector<std::pair<std::string_view, uint64_t>>& entries) {
+  std::map<std::string, uint64_t> map;
+  for (const auto& [text, total] : entries) map[std::string(text)] = total;
+  return map;
+}
+
+// The extra tally of the web reports gets the receiver and the subject from their
+// subfields, cut to the widths of the Squish fields, and each writer its text length.
+TEST(JamWalk, HandsNewerMessagesToTheExtraTally) {
+  auto message = [](const std::string& from, const std::string& to, const std::string& subject, int hour,
+                    const std::string& text) {
+    JamMessage m = JamEchoMessage(from, JamDate(1995, 9, 1, hour, 0, 0));  // a Friday
+    m.subfields = {{id::kSenderName, 0, from}, {id::kReceiverName, 0, to}, {id::kSubject, 0, subject}};
+    m.text = text;
+    return m;
+  };
+  JamMessage no_receiver = message("Carl", "x", "", 5, "");
+  no_receiver.subfields = {{id::kSenderName, 0, "Carl"}};
+  JamMessage old = message("Old", "Bob", "Plans", 12, "ignored");
+  old.date_processed = JamDate(1990, 1, 1, 0, 0, 0);
+  const auto base = JamBuilder()
+                        .Add(message("Anna", "Bob", "Re: Plans", 0, "12345"))
+                        .Add(message("Anna", "All", "Plans", 23, "1"))
+                        .Add(message("\x81rger", std::string(100, 't'), std::string(100, 's'), 23, ""))
+                        .Add(message("Dora", std::string("Al\0l", 4), std::string("Pl\0ans", 6), 23, "xy"))
+                        .Add(no_receiver)
+                        .Add(old)
+                        .Build();
+  WriterList writers;
+  DayTally days(70);
+  ExtraTally extra;
+  extra.AreaBegun("area.JHR");
+  MemoryByteSource source(base.jhr);
+  const JamWalkResult walk = WalkJamHeaders(source, PackLastRun(1, 1, 95, 0, 0, 0), writers, days, &extra);
+  extra.AreaEnded(walk.count, walk.damaged);
+  ASSERT_FALSE(walk.damaged);
+  ASSERT_EQ(extra.areas().size(), 1u);
+  EXPECT_EQ(extra.areas()[0].format, AreaFormat::kJam);
+  EXPECT_EQ(extra.areas()[0].messages, 6);
+  EXPECT_EQ(extra.areas()[0].newer, 5u);
+  EXPECT_EQ(extra.hours()[0], 1u);
+  EXPECT_EQ(extra.hours()[23], 3u);
+  EXPECT_EQ(extra.hours()[5], 1u);
+  EXPECT_EQ(extra.weekdays()[4], 5u);
+  EXPECT_EQ(AsMap(extra.receivers().Entries()),
+            (std::map<std::string, uint64_t>{{"Bob", 1}, {"All", 1}, {std::string(36, 't'), 1}, {"Al", 1}, {"", 1}}));
+  EXPECT_EQ(AsMap(extra.subjects().Entries()),
+            (std::map<std::string, uint64_t>{{"Plans", 2}, {std::string(72, 's'), 1}, {"Pl", 1}, {"", 1}}));
+  ASSERT_EQ(writers.entries().size(), 4u);
+  EXPECT_EQ(writers.entries()[0].Name(), "Anna");
+  EXPECT_EQ(writers.entries()[0].text_bytes, 6u);
+  EXPECT_EQ(writers.entries()[1].Name(), kNoName);
+  EXPECT_EQ(writers.entries()[2].Name(), "Dora");
+  EXPECT_EQ(writers.entries()[2].text_bytes, 2u);
+  // Without the extra tally no text bytes are summed.
+  WriterList plain;
+  DayTally plain_days(70);
+  MemoryByteSource again(base.jhr);
+  (void)WalkJamHeaders(again, PackLastRun(1, 1, 95, 0, 0, 0), plain, plain_days);
+  EXPECT_EQ(plain.entries()[0].text_bytes, 0u);
 }
 
 }  // namespace

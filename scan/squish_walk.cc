@@ -19,6 +19,8 @@ constexpr size_t kNextFrame = squish::kFrameNext;
 constexpr size_t kFromName = squish::kFrameHeaderSize + squish::kMsgFrom;
 constexpr size_t kArrived = squish::kFrameHeaderSize + squish::kMsgDateArrived;
 constexpr size_t kFrameBytesUsed = kArrived + 4;  // what one frame needs at most
+constexpr size_t kTo = squish::kFrameHeaderSize + squish::kMsgTo;
+constexpr size_t kSubject = squish::kFrameHeaderSize + squish::kMsgSubject;
 
 // Serves byte ranges from reads of the source's preferred size, so a chain that runs
 // forward through the file costs one read per block instead of several per frame,
@@ -79,28 +81,55 @@ class VisitedFrames {
 
 bool Printable(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
 
+// The bytes of a NUL-padded header field before its first NUL.
+std::string_view Field(const unsigned char* bytes, size_t width) {
+  const void* nul = std::memchr(bytes, 0, width);
+  const size_t length = nul == nullptr ? width : static_cast<size_t>(static_cast<const unsigned char*>(nul) - bytes);
+  return std::string_view(reinterpret_cast<const char*>(bytes), length);
+}
+
+// The text bytes of a message: what the frame's message length holds beyond the
+// header and the control information; a damaged frame whose lengths do not add up
+// has none.
+uint64_t TextBytes(const unsigned char* lengths) {
+  const int64_t text = int64_t{LoadLe32(lengths)} - int64_t{squish::kMsgHeaderSize} - int64_t{LoadLe32(lengths + 4)};
+  return text > 0 ? static_cast<uint64_t>(text) : 0;
+}
+
+void TallyWriter(const unsigned char* from, WriterList& writers, uint64_t text_bytes) {
+  writers.Tally(Printable(from[0]) ? Field(from, kNameBytes) : kNoName, text_bytes);
+}
+
+// With the extra tally, the bytes from the frame's lengths to the end of the subject
+// are taken in one piece. They lie before the arrival stamp, which has been read.
+constexpr size_t kExtraFirst = squish::kFrameMsgLength;
+constexpr size_t kExtraBytes = kSubject + squish::kSubjectBytes - kExtraFirst;
+
 // Counts a newer message: its day from the arrival stamp, its writer from the from-name
 // field, which is read only now, for the newer messages alone.
 [[nodiscard]] bool TallyMessage(BlockReader& reader, uint32_t frame, uint32_t arrived, WriterList& writers,
-                                DayTally& days) {
-  const unsigned char* from = reader.Get(uint64_t{frame} + kFromName, kNameBytes + 1);
+                                DayTally& days, ExtraTally* extra) {
+  const unsigned char* head = extra != nullptr ? reader.Get(uint64_t{frame} + kExtraFirst, kExtraBytes) : nullptr;
+  const unsigned char* from = head != nullptr ? head + (kFromName - kExtraFirst)
+                                              : reader.Get(uint64_t{frame} + kFromName, kNameBytes + 1);
   if (from == nullptr) return false;
   days.Count(static_cast<int>((arrived >> 9) & 0x7F) + 80, static_cast<int>((arrived >> 5) & 0x0F),
              static_cast<int>(arrived & 0x1F));
-  if (!Printable(from[0])) {
-    writers.Tally(kNoName);
+  if (head == nullptr) {
+    TallyWriter(from, writers, 0);
     return true;
   }
-  const void* nul = std::memchr(from, 0, kNameBytes);
-  const size_t length = nul == nullptr ? kNameBytes : static_cast<const unsigned char*>(nul) - from;
-  writers.Tally(std::string_view(reinterpret_cast<const char*>(from), length));
+  TallyWriter(from, writers, TextBytes(head));
+  extra->Count({.arrived = (arrived >> 16) | (arrived << 16),
+                .to = Field(head + (kTo - kExtraFirst), kNameBytes),
+                .subject = Field(head + (kSubject - kExtraFirst), squish::kSubjectBytes)});
   return true;
 }
 
 }  // namespace
 
 WalkResult WalkSquishData(ByteSource& data, PackedStamp last_run, WriterList& writers,
-                          DayTally& days) {
+                          DayTally& days, ExtraTally* extra) {
   WalkResult result;
   BlockReader reader(data);
   const unsigned char* header = reader.Get(0, kCountOffset + 4);
@@ -139,7 +168,7 @@ WalkResult WalkSquishData(ByteSource& data, PackedStamp last_run, WriterList& wr
     reader.Ahead(offset, static_cast<uint32_t>(next));
     visited.Add(offset);
     frame_offset = next;
-    if (StampFromMessageDate(stamp) > last_run && !TallyMessage(reader, offset, arrived, writers, days)) {
+    if (StampFromMessageDate(stamp) > last_run && !TallyMessage(reader, offset, arrived, writers, days, extra)) {
       result.damaged = true;
       break;
     }

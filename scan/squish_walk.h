@@ -8,6 +8,7 @@
 #include "common/byte_source.h"
 #include "common/packed_stamp.h"
 #include "scan/day_tally.h"
+#include "scan/extra_tally.h"
 #include "scan/writer_list.h"
 
 namespace vuno::scan {
@@ -20,8 +21,9 @@ struct WalkResult {
 // Walks `data`. A chain that cannot be followed (a short read, an offset that is
 // negative or past the end, a first frame at offset 0, a link back to a frame
 // already visited) ends the walk with `damaged` set; only frames read in full count.
+// With `extra`, every newer message is also handed to it, from header bytes only.
 [[nodiscard]] WalkResult WalkSquishData(ByteSource& data, PackedStamp last_run, WriterList& writers,
-                                        DayTally& days);
+                                        DayTally& days, ExtraTally* extra = nullptr);
 
 // The name counted for a message whose from-name does not begin with a printable byte.
 inline constexpr std::string_view kNoName = "This user has NoName";

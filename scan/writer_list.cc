@@ -1,39 +1,16 @@
 #include "scan/writer_list.h"
 
-#include <chrono>
 #include <cstring>
+
+#include "scan/name_hash.h"
 
 namespace vuno::scan {
 
-namespace {
-
-// Writer names come from anywhere on the network: a per-run seed keeps anyone from
-// choosing names that all land in one slot.
-uint64_t HashName(std::string_view name, uint64_t seed) {
-  uint64_t h = seed ^ (name.size() * 0x9E3779B97F4A7C15ull);
-  size_t i = 0;
-  for (; i + 8 <= name.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, name.data() + i, 8);
-    h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 31;
-  }
-  uint64_t tail = 0;
-  std::memcpy(&tail, name.data() + i, name.size() - i);
-  h = (h ^ tail) * 0x94D049BB133111EBull;
-  h ^= h >> 29;
-  h *= 0xBF58476D1CE4E5B9ull;
-  return h ^ (h >> 32);
-}
-
-}  // namespace
-
 WriterList::WriterList()
     : slots_(1024),
-      seed_(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) |
-            1) {}
+      seed_(RunHashSeed()) {}
 
-void WriterList::Tally(std::string_view name) {
+void WriterList::Tally(std::string_view name, uint64_t text_bytes) {
   const uint64_t hash = HashName(name, seed_);
   const size_t mask = slots_.size() - 1;
   size_t at = hash & mask;
@@ -43,6 +20,7 @@ void WriterList::Tally(std::string_view name) {
     if (slot.hash == hash && slot.name_length == name.size() &&
         std::memcmp(slot.name, name.data(), name.size()) == 0) {
       ++slot.msgCount;
+      slot.text_bytes += text_bytes;
       entries_stale_ = true;
       return;
     }
@@ -51,6 +29,7 @@ void WriterList::Tally(std::string_view name) {
   slot.used = 1;
   slot.hash = hash;
   slot.msgCount = 1;
+  slot.text_bytes = text_bytes;
   slot.name_length = static_cast<uint8_t>(name.size());
   std::memcpy(slot.name, name.data(), name.size());
   order_.push_back(static_cast<uint32_t>(at));
@@ -80,6 +59,7 @@ const std::vector<WriterEntry>& WriterList::entries() const {
       std::memcpy(entry.name, slot.name, slot.name_length);
       entry.name_length = slot.name_length;
       entry.msgCount = slot.msgCount;
+      entry.text_bytes = slot.text_bytes;
     }
     entries_stale_ = false;
   }

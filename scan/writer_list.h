@@ -19,6 +19,7 @@ struct WriterEntry {
   char name[kNameBytes];
   uint8_t name_length = 0;
   uint64_t msgCount = 0;
+  uint64_t text_bytes = 0;  // summed only when the walk is asked for it
 
   std::string_view Name() const { return std::string_view(name, name_length); }
 };
@@ -28,8 +29,8 @@ class WriterList {
   WriterList();
 
   // Raises the count of the writer `name` (at most kNameBytes bytes, no NUL), or
-  // appends it with a count of 1.
-  void Tally(std::string_view name);
+  // appends it with a count of 1; adds `text_bytes` to the writer's text bytes.
+  void Tally(std::string_view name, uint64_t text_bytes = 0);
 
   uint64_t writerCount() const { return order_.size(); }
   // The writers in first-met order. Read once the tally is complete.
@@ -43,10 +44,12 @@ class WriterList {
   struct alignas(64) Slot {
     uint64_t hash;
     uint64_t msgCount;
+    uint64_t text_bytes;
     uint8_t used;
     uint8_t name_length;
     char name[kNameBytes];
   };
+  static_assert(sizeof(Slot) == 64, "a writer's lookup touches one cache line");
 
   void Grow();
 

@@ -1,6 +1,7 @@
 // Temporary test directories made with mkdtemp so parallel test processes never share one.
 #include "testing/temp_dir.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -75,6 +76,21 @@ void TempDir::SetModifiedTime(std::string_view name, int64_t seconds) const {
   if (::utimensat(AT_FDCWD, Path(name).c_str(), times, 0) != 0) {
     throw std::runtime_error("cannot set the time of " + Path(name));
   }
+}
+
+}  // namespace vuno::testing
+
+namespace vuno::testing {
+
+std::set<std::string> TempDir::Names(std::string_view name) const {
+  std::set<std::string> names;
+  DIR* dir = ::opendir((name.empty() ? path_ : Path(name)).c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] != '.') names.insert(entry->d_name);
+  }
+  ::closedir(dir);
+  return names;
 }
 
 }  // namespace vuno::testing

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,9 @@ class TempDir {
   // Sets the file's modification (and access) time to `seconds` since 1970. Throws
   // std::runtime_error when it cannot.
   void SetModifiedTime(std::string_view name, int64_t seconds) const;
+  // The names in the directory (or its subdirectory `name`), those beginning with
+  // "." left out.
+  std::set<std::string> Names(std::string_view name = {}) const;
 
  private:
   std::string path_;

@@ -1,0 +1,121 @@
+// The lists of the most frequent texts are ordered by their amount, then by the bytes
+// of the text as read, so two runs over the same board give the same lists whatever
+// order the tallies hold them in.
+#include "reports/web_report_data.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "reports/name_text.h"
+#include "reports/shown_writers.h"
+
+namespace vuno::reports {
+
+namespace {
+
+using Entry = std::pair<std::string_view, uint64_t>;
+
+bool ComesFirst(const Entry& a, const Entry& b) {
+  if (a.second != b.second) return a.second > b.second;
+  return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
+                                      [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+}
+
+// The `limit` first entries in that order, leaving out those `skip` refuses.
+template <typename Skip>
+std::vector<CountedText> Top(std::vector<Entry> entries, size_t limit, Utf8Converter& convert, Skip skip) {
+  std::erase_if(entries, skip);
+  const size_t n = std::min(limit, entries.size());
+  std::partial_sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(n), entries.end(), ComesFirst);
+  std::vector<CountedText> top;
+  for (size_t i = 0; i < n; ++i) top.push_back({convert.ToUtf8(entries[i].first), entries[i].second});
+  return top;
+}
+
+std::string DateTimeText(int year, int month, int day, int hour, int minute, int second) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour, minute, second);
+  return text;
+}
+
+}  // namespace
+
+std::string DayLineText(const DayLine& line) {
+  char text[32];
+  if (line.day == 0) {
+    std::snprintf(text, sizeof text, "%04d-%02d", line.year, line.month);
+  } else {
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", line.year, line.month, line.day);
+  }
+  return text;
+}
+
+std::string StampText(PackedStamp stamp) {
+  const uint32_t date = stamp >> 16;
+  const uint32_t time = stamp & 0xFFFF;
+  return DateTimeText(static_cast<int>(date >> 9) + 1980, static_cast<int>((date >> 5) & 0x0F),
+                      static_cast<int>(date & 0x1F), static_cast<int>(time >> 11),
+                      static_cast<int>((time >> 5) & 0x3F), static_cast<int>(time & 0x1F) * 2);
+}
+
+std::string LocalTimeText(const LocalTime& t) {
+  return DateTimeText(t.year + 1900, t.month + 1, t.mday, t.hour, t.minute, t.second);
+}
+
+WebReportData GatherWebReportData(const WebReportInputs& in) {
+  Utf8Converter convert(in.charset);
+  const ShownWriters shown(*in.roster, *in.hidden_names);
+  WebReportData data;
+  data.program = std::string(in.program);
+  data.version = std::string(in.version);
+  data.board = convert.ToUtf8(in.board);
+  data.period_from = StampText(in.last_run);
+  data.period_to = LocalTimeText(in.write_back_time);
+  data.areas = in.counters.areas_seen;
+  data.messages = in.counters.message_total;
+  data.area_errors = in.counters.area_errors;
+  data.writers = in.writers.size();
+  for (const scan::WriterEntry& writer : in.writers) data.newer += writer.msgCount;
+
+  uint64_t rank = 0;
+  for (const scan::WriterEntry* writer : RankedWriters(in.writers, shown, in.best_count)) {
+    data.ranking.push_back({++rank, convert.ToUtf8(ListName(writer->Name())), writer->msgCount});
+  }
+  for (const scan::WriterEntry& writer : in.writers) {
+    if (data.top_writers.size() >= kTopWriters) break;
+    if (shown.IsHidden(writer.Name())) continue;
+    data.top_writers.push_back({convert.ToUtf8(writer.Name()), writer.msgCount, shown.IsLocal(writer.Name())});
+  }
+
+  const scan::DayTally& days = *in.days;
+  for (int year = days.baseYear(); year < days.baseYear() + days.yearCount(); ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      uint64_t month_total = 0;
+      for (int day = 1; day <= 31; ++day) {
+        const uint64_t count = days.Cell(year, month, day);
+        if (count == 0) continue;
+        data.days.push_back({year + 1900, month, day, count});
+        month_total += count;
+      }
+      if (month_total != 0) data.months.push_back({year + 1900, month, 0, month_total});
+    }
+  }
+
+  const scan::ExtraTally& extra = *in.extra;
+  for (const scan::AreaFigures& area : extra.areas()) {
+    data.area_lines.push_back({convert.ToUtf8(area.path), area.format, area.status, area.messages, area.newer});
+  }
+  data.hours = extra.hours();
+  data.weekdays = extra.weekdays();
+  const auto hidden = [&](const Entry& e) { return shown.IsHidden(e.first); };
+  const auto keep_all = [](const Entry&) { return false; };
+  data.receivers = Top(extra.receivers().Entries(), kTopEntries, convert, hidden);
+  data.subjects = Top(extra.subjects().Entries(), kTopEntries, convert, keep_all);
+  std::vector<Entry> text_bytes;
+  text_bytes.reserve(in.writers.size());
+  for (const scan::WriterEntry& writer : in.writers) text_bytes.emplace_back(writer.Name(), writer.text_bytes);
+  data.text_bytes = Top(std::move(text_bytes), kTopEntries, convert, hidden);
+  return data;
+}
+
+}  // namespace vuno::reports

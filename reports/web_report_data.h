@@ -1,0 +1,106 @@
+// WebReportData: everything the HTML page and the JSON document show, gathered once
+// from the run's tallies after the ranking is sorted. Every text is UTF-8 already
+// converted from the board's code page; the writers only escape it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/local_time.h"
+#include "common/packed_stamp.h"
+#include "reports/charset.h"
+#include "reports/local_roster.h"
+#include "scan/area_scan.h"
+#include "scan/day_tally.h"
+#include "scan/extra_tally.h"
+#include "scan/writer_list.h"
+
+namespace vuno::reports {
+
+inline constexpr size_t kTopWriters = 50;
+inline constexpr size_t kTopEntries = 20;
+
+struct RankedLine {
+  uint64_t rank;
+  std::string name;  // as USER.LST shows it, then converted
+  uint64_t messages;
+};
+
+struct WriterLine {
+  std::string name;
+  uint64_t messages;
+  bool local;
+};
+
+struct CountedText {
+  std::string text;
+  uint64_t count;
+};
+
+struct AreaLine {
+  std::string path;
+  scan::AreaFormat format;
+  scan::AreaStatus status;
+  int64_t messages;
+  uint64_t newer;
+};
+
+struct DayLine {
+  int year;   // e.g. 1995
+  int month;  // 1 to 12
+  int day;    // 1 to 31; 0 in the list of months
+  uint64_t messages;
+};
+
+struct WebReportData {
+  std::string program;
+  std::string version;
+  std::string board;
+  std::string period_from;  // "YYYY-MM-DDTHH:MM:SS"
+  std::string period_to;
+  uint64_t areas = 0;
+  int64_t messages = 0;
+  uint64_t newer = 0;
+  uint64_t writers = 0;
+  uint64_t area_errors = 0;
+  std::vector<RankedLine> ranking;
+  std::vector<WriterLine> top_writers;
+  std::vector<AreaLine> area_lines;
+  std::vector<DayLine> days;
+  std::vector<DayLine> months;
+  std::array<uint64_t, 24> hours{};
+  std::array<uint64_t, 7> weekdays{};
+  std::vector<CountedText> receivers;
+  std::vector<CountedText> subjects;
+  std::vector<CountedText> text_bytes;
+};
+
+struct WebReportInputs {
+  std::string_view program;
+  std::string_view version;
+  std::string_view board;  // bytes in the board's code page
+  Charset charset = Charset::kCp437;
+  std::span<const scan::WriterEntry> writers;  // in ranking order
+  const LocalRoster* roster;
+  const std::vector<std::string>* hidden_names;
+  int64_t best_count;
+  const scan::DayTally* days;
+  const scan::ExtraTally* extra;
+  scan::ScanCounters counters;
+  PackedStamp last_run;
+  LocalTime write_back_time;
+};
+
+[[nodiscard]] WebReportData GatherWebReportData(const WebReportInputs& inputs);
+
+// "YYYY-MM-DD", or "YYYY-MM" for a line of the list of months.
+std::string DayLineText(const DayLine& line);
+
+// A stamp's fields as "YYYY-MM-DDTHH:MM:SS", the seconds doubled as a DOS time stores them.
+std::string StampText(PackedStamp stamp);
+std::string LocalTimeText(const LocalTime& time);
+
+}  // namespace vuno::reports

@@ -1,0 +1,147 @@
+#include "reports/web_report_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "reports/ranking_sort.h"
+
+namespace vuno::reports {
+namespace {
+
+scan::WriterEntry Writer(std::string_view name, uint64_t count) {
+  scan::WriterEntry entry;
+  std::memcpy(entry.name, name.data(), name.size());
+  entry.name_length = static_cast<uint8_t>(name.size());
+  entry.msgCount = count;
+  return entry;
+}
+
+PackedStamp Stamp(int year, int month, int day, int hour) {
+  const uint32_t date = static_cast<uint32_t>(((year - 1980) << 9) | (month << 5) | day);
+  return (date << 16) | static_cast<uint32_t>(hour << 11);
+}
+
+struct Fixture {
+  std::vector<scan::WriterEntry> writers;
+  LocalRoster roster;
+  std::vector<std::string> hidden;
+  scan::DayTally days{70};
+  scan::ExtraTally extra;
+
+  WebReportInputs Inputs(int64_t best_count = 65535) {
+    SortWriters(writers);
+    return {.program = "vuno-de",
+            .version = "1.0.0",
+            .board = "Die \x84rger-Box",
+            .charset = Charset::kCp437,
+            .writers = writers,
+            .roster = &roster,
+            .hidden_names = &hidden,
+            .best_count = best_count,
+            .days = &days,
+            .extra = &extra,
+            .counters = {.areas_seen = 3, .message_total = 70, .area_errors = 1, .duration = 1},
+            .last_run = 0x0021BF7D,
+            .write_back_time = {.year = 126, .month = 11, .mday = 23, .hour = 9, .minute = 5, .second = 7}};
+  }
+};
+
+TEST(WebReportData, RankingIsThatOfTheListAndTheBusiestWritersLeaveOutOnlyHiddenNames) {
+  Fixture f;
+  f.writers = {Writer("Carl", 5), Writer("Anna", 9), Writer("Hidden Harry", 7), Writer("Bob\x01" "Evil", 5),
+               Writer("Guest", 8), Writer("M\x81ller", 1)};
+  for (const char* user : {"Anna", "Bob\x01" "Evil", "Carl", "Hidden Harry", "M\x81ller"}) f.roster.Add(user);
+  f.hidden = {"Hidden Harry"};
+  const WebReportData d = GatherWebReportData(f.Inputs(3));
+  ASSERT_EQ(d.ranking.size(), 3u);
+  EXPECT_EQ(d.ranking[0].name, "Anna");
+  EXPECT_EQ(d.ranking[0].rank, 1u);
+  EXPECT_EQ(d.ranking[1].name, "Bob?Evil");  // as USER.LST shows it
+  EXPECT_EQ(d.ranking[2].name, "Carl");
+  EXPECT_EQ(d.ranking[2].messages, 5u);
+  ASSERT_EQ(d.top_writers.size(), 5u);
+  EXPECT_EQ(d.top_writers[0].name, "Anna");
+  EXPECT_EQ(d.top_writers[1].name, "Guest");
+  EXPECT_FALSE(d.top_writers[1].local);
+  EXPECT_EQ(d.top_writers[2].name, "Bob\xEF\xBF\xBD" "Evil");  // control bytes as U+FFFD
+  EXPECT_TRUE(d.top_writers[2].local);
+  EXPECT_EQ(d.top_writers[4].name, "M\xC3\xBCller");
+  EXPECT_EQ(d.writers, 6u);
+  EXPECT_EQ(d.newer, 35u);
+  EXPECT_EQ(d.board, "Die \xC3\xA4rger-Box");
+  EXPECT_EQ(d.program, "vuno-de");
+  EXPECT_EQ(d.areas, 3u);
+  EXPECT_EQ(d.messages, 70);
+  EXPECT_EQ(d.area_errors, 1u);
+}
+
+TEST(WebReportData, BusiestWritersStopAtFifty) {
+  Fixture f;
+  for (int i = 0; i < 60; ++i) f.writers.push_back(Writer("W" + std::to_string(100 + i), 200 - i));
+  const WebReportData d = GatherWebReportData(f.Inputs());
+  EXPECT_EQ(d.ranking.size(), 60u);
+  ASSERT_EQ(d.top_writers.size(), kTopWriters);
+  EXPECT_EQ(d.top_writers.back().name, "W149");
+}
+
+TEST(WebReportData, PeriodDaysAndMonths) {
+  Fixture f;
+  f.days.Count(95, 3, 4);
+  f.days.Count(95, 3, 4);
+  f.days.Count(95, 2, 31);  // a day the calendar lacks, listed as the day table holds it
+  f.days.Count(96, 1, 1);
+  const WebReportData d = GatherWebReportData(f.Inputs());
+  EXPECT_EQ(d.period_from, "1980-01-01T23:59:58");
+  EXPECT_EQ(d.period_to, "2026-12-23T09:05:07");
+  ASSERT_EQ(d.days.size(), 3u);
+  EXPECT_EQ(d.days[0].year, 1995);
+  EXPECT_EQ(d.days[0].month, 2);
+  EXPECT_EQ(d.days[0].day, 31);
+  EXPECT_EQ(d.days[1].messages, 2u);
+  ASSERT_EQ(d.months.size(), 3u);
+  EXPECT_EQ(d.months[1].month, 3);
+  EXPECT_EQ(d.months[1].messages, 2u);
+  EXPECT_EQ(d.months[2].year, 1996);
+  EXPECT_EQ(StampText(0x1F216000), "1995-09-01T12:00:00");
+}
+
+TEST(WebReportData, TopTwentyByCountThenByBytesWithHiddenReceiversAndWritersLeftOut) {
+  Fixture f;
+  f.hidden = {"Sysop"};
+  f.extra.AreaBegun("a.SQD");
+  scan::WriterList tally;
+  const auto count = [&](std::string_view from, std::string_view to, std::string_view subject, uint64_t bytes) {
+    tally.Tally(from, bytes);
+    f.extra.Count({.arrived = Stamp(1995, 9, 1, 12), .to = to, .subject = subject});
+  };
+  for (int i = 0; i < 25; ++i) count("W" + std::to_string(i), "R" + std::to_string(i), "S" + std::to_string(i), 10);
+  count("Sysop", "Sysop", "Re: S3", 1000);
+  count("b", "b", "b", 5);
+  count("B", "B", "B", 5);
+  count("\x81", "\x81", "\x81", 5);
+  f.extra.AreaEnded(29, false);
+  f.writers = tally.entries();
+  const WebReportData d = GatherWebReportData(f.Inputs());
+  ASSERT_EQ(d.receivers.size(), kTopEntries);
+  EXPECT_EQ(d.receivers[0].text, "B");  // equal counts: byte order, capitals first
+  EXPECT_EQ(d.receivers[1].text, "R0");
+  EXPECT_EQ(d.receivers.back().text, "R3");  // B, R0, R1, R10 to R19, R2, R20 to R24, R3
+  for (const CountedText& r : d.receivers) EXPECT_NE(r.text, "Sysop");
+  EXPECT_EQ(d.subjects[0].text, "S3");
+  EXPECT_EQ(d.subjects[0].count, 2u);
+  EXPECT_EQ(d.subjects[1].text, "B");
+  ASSERT_EQ(d.text_bytes.size(), kTopEntries);
+  EXPECT_EQ(d.text_bytes[0].text, "W0");
+  EXPECT_EQ(d.text_bytes[0].count, 10u);
+  for (const CountedText& w : d.text_bytes) EXPECT_NE(w.text, "Sysop");
+  ASSERT_EQ(d.area_lines.size(), 1u);
+  EXPECT_EQ(d.area_lines[0].newer, 29u);
+  EXPECT_EQ(d.hours[12], 29u);
+  EXPECT_EQ(d.weekdays[4], 29u);
+}
+
+}  // namespace
+}  // namespace vuno::reports

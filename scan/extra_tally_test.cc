@@ -1,0 +1,140 @@
+#include "scan/extra_tally.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "scan/squish_walk.h"
+#include "testing/squish_builder.h"
+
+namespace vuno::scan {
+namespace {
+
+using testing::StoredDate;
+
+TEST(NormaliseSubject, RemovesLeadingReplyMarksAndTheirBlanks) {
+  const struct {
+    std::string_view subject, normalised;
+  } kCases[] = {
+      {"Hello", "Hello"},
+      {"Re: Hello", "Hello"},
+      {"RE:Hello", "Hello"},
+      {"re: Re^2: RE[13]:  Hello ", "Hello "},
+      {"  Re:   Hello", "Hello"},
+      {"Re^:Hello", "Re^:Hello"},    // a mark needs its number
+      {"Re[2 Hello", "Re[2 Hello"},
+      {"Re Hello", "Re Hello"},
+      {"Hello Re: there", "Hello Re: there"},
+      {"Re:", ""},
+      {"Reply: Hello", "Reply: Hello"},
+      {"", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.subject));
+    EXPECT_EQ(NormaliseSubject(c.subject), c.normalised);
+  }
+}
+
+TEST(Weekday, CalendarDatesAndDaysThatDoNotExist) {
+  const struct {
+    int year, month, day, weekday;
+  } kCases[] = {
+      {1970, 1, 1, 3},    {1980, 1, 1, 1},  {1995, 9, 1, 4},   {2000, 2, 29, 1},
+      {2024, 12, 23, 0},  {2107, 12, 31, 5}, {1999, 2, 29, -1}, {1900 + 95, 4, 31, -1},
+      {1995, 0, 1, -1},   {1995, 13, 1, -1}, {1995, 1, 0, -1},   {2100, 2, 29, -1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day));
+    EXPECT_EQ(Weekday(c.year, c.month, c.day), c.weekday);
+  }
+}
+
+testing::SquishMessage Message(std::string from, std::string to, std::string subject, int hour,
+                               std::string text, std::string control = "") {
+  testing::SquishMessage m;
+  m.from = std::move(from);
+  m.to = std::move(to);
+  m.subject = std::move(subject);
+  m.date_arrived = StoredDate(1995, 9, 1, hour, 0, 0);  // a Friday
+  m.text = std::move(text);
+  m.control = std::move(control);
+  return m;
+}
+
+std::map<std::string, uint64_t> AsMap(const std::vector<std::pair<std::string_view, uint64_t>>& entries) {
+  std::map<std::string, uint64_t> map;
+  for (const auto& [text, total] : entries) map[std::string(text)] = total;
+  return map;
+}
+
+TEST(ExtraTally, TheSquishWalkHandsOverTheHeaderFieldsOfNewerMessages) {
+  testing::SquishBuilder builder;
+  const std::string full_to(36, 't');
+  const std::string full_subject(72, 's');
+  builder.Add(Message("Anna", "Bob", "Re: Plans", 0, "12345", "\x01MSGID: 1"));
+  builder.Add(Message("Anna", "All", "Plans", 23, "1"));
+  builder.Add(Message("\x81rger", full_to, full_subject, 23, ""));
+  testing::SquishMessage old = Message("Old", "Bob", "Plans", 12, "ignored");
+  old.date_arrived = StoredDate(1990, 1, 1, 12, 0, 0);
+  builder.Add(old);
+  const testing::SquishBase base = builder.Build();
+  MemoryByteSource source(base.sqd);
+  WriterList writers;
+  DayTally days(70);
+  ExtraTally extra;
+  extra.AreaBegun("area.SQD");
+  const PackedStamp last_run = StampFromMessageDate(StoredDate(1995, 1, 1, 0, 0, 0).data());
+  const WalkResult walk = WalkSquishData(source, last_run, writers, days, &extra);
+  extra.AreaEnded(walk.count, walk.damaged);
+  ASSERT_FALSE(walk.damaged);
+
+  ASSERT_EQ(extra.areas().size(), 1u);
+  EXPECT_EQ(extra.areas()[0].messages, 4);
+  EXPECT_EQ(extra.areas()[0].newer, 3u);
+  EXPECT_EQ(extra.areas()[0].format, AreaFormat::kSquish);
+  EXPECT_EQ(extra.hours()[0], 1u);
+  EXPECT_EQ(extra.hours()[23], 2u);
+  EXPECT_EQ(extra.hours()[12], 0u);
+  EXPECT_EQ(extra.weekdays()[4], 3u);
+  EXPECT_EQ(AsMap(extra.receivers().Entries()),
+            (std::map<std::string, uint64_t>{{"Bob", 1}, {"All", 1}, {full_to, 1}}));
+  EXPECT_EQ(AsMap(extra.subjects().Entries()), (std::map<std::string, uint64_t>{{"Plans", 2}, {full_subject, 1}}));
+  // Text bytes, summed per writer, leave out the header and the control information.
+  ASSERT_EQ(writers.entries().size(), 2u);
+  EXPECT_EQ(writers.entries()[0].Name(), "Anna");
+  EXPECT_EQ(writers.entries()[0].text_bytes, 6u);
+  EXPECT_EQ(writers.entries()[1].Name(), kNoName);
+  EXPECT_EQ(writers.entries()[1].text_bytes, 0u);
+}
+
+TEST(ExtraTally, AreasKeepTheirFormatAndStatus) {
+  ExtraTally extra;
+  extra.AreaBegun("a.SQD");
+  extra.AreaEnded(5, false);
+  extra.AreaFailed("b.SQD");
+  extra.AreaBegun("c.jhr");
+  extra.AreaEnded(2, true);
+  ASSERT_EQ(extra.areas().size(), 3u);
+  EXPECT_EQ(extra.areas()[0].status, AreaStatus::kOk);
+  EXPECT_EQ(extra.areas()[1].status, AreaStatus::kMissing);
+  EXPECT_EQ(extra.areas()[1].format, AreaFormat::kNone);
+  EXPECT_EQ(extra.areas()[2].status, AreaStatus::kDamaged);
+  EXPECT_EQ(extra.areas()[2].format, AreaFormat::kJam);
+  EXPECT_EQ(extra.areas()[2].messages, 2);
+}
+
+TEST(TextTally, SumsAmountsPerTextAcrossGrowth) {
+  TextTally<8> tally;
+  for (int i = 0; i < 5000; ++i) tally.Add("t" + std::to_string(i % 1000), 2);
+  tally.Add("longer than eight", 1);
+  EXPECT_EQ(tally.size(), 1001u);
+  const auto map = AsMap(tally.Entries());
+  EXPECT_EQ(map.at("t0"), 10u);
+  EXPECT_EQ(map.at("t999"), 10u);
+  EXPECT_EQ(map.at("longer t"), 1u);
+}
+
+}  // namespace
+}  // namespace vuno::scan

@@ -1,0 +1,126 @@
+// The HTML page and the JSON document as whole runs of the four programs write them:
+// nothing changes without their keys, and with them both carry the run's figures.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <cstring>
+#include <set>
+
+#include "testing/text_match.h"
+#include "tests/e2e/web_board.h"
+
+namespace vuno::e2e {
+namespace {
+
+using Json = nlohmann::json;
+
+class WebReports : public ::testing::TestWithParam<Program> {};
+
+const char* kConfig = "MecFile\r\nAddress 2:240/5\r\n";
+const char* kWebKeys = "HtmlFile stats.html\r\nJsonFile stats.json\r\n";
+
+// The roster reader's log line stands anywhere among the scan's lines in the threaded
+// programs; it is left out of the comparison.
+std::string WithoutRosterLines(const std::string& file) {
+  std::string text = testing::MaskClock(file);
+  for (const char* line : {"\n HH:MM:SS Reading USER.BBS ...\n", "\n HH:MM:SS Lese USER.BBS ...\n"}) {
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line)) text.erase(at, std::strlen(line));
+  }
+  return text;
+}
+
+TEST_P(WebReports, TheKeysAddTwoFilesAndChangeNothingElse) {
+  const Program& p = GetParam();
+  Board plain, web;
+  MakeWebBoard(plain, kConfig);
+  MakeWebBoard(web, std::string(kConfig) + kWebKeys);
+  const testing::RunResult a = plain.Run(p);
+  const testing::RunResult b = web.Run(p);
+  EXPECT_EQ(a.exit_code, 0);
+  EXPECT_EQ(b.exit_code, 0);
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_EQ(a.err, b.err);
+  std::set<std::string> files = plain.dir.Names();
+  EXPECT_EQ(files.count("stats.html") + files.count("stats.json"), 0u);
+  files.insert({"stats.html", "stats.json"});
+  EXPECT_EQ(web.dir.Names(), files);
+  for (const char* name : {"user.lst", "msg.lst", "VUNO.MEC", "VUNO.LOG"}) {
+    SCOPED_TRACE(name);
+    const std::string x = WithoutRosterLines(plain.Read(name)), y = WithoutRosterLines(web.Read(name));
+    EXPECT_EQ(x, y) << testing::DescribeDifference(x, y);
+  }
+}
+
+TEST_P(WebReports, TheJsonDocumentCarriesTheRunsFigures) {
+  const Program& p = GetParam();
+  Board board;
+  MakeWebBoard(board, std::string(kConfig) + kWebKeys);
+  const testing::RunResult run = board.Run(p);
+  ASSERT_EQ(run.exit_code, 0);
+  const Json doc = Json::parse(board.Read("stats.json"));
+  EXPECT_EQ(doc["format"], 1);
+  EXPECT_EQ(doc["program"], p.name);
+  EXPECT_FALSE(doc["version"].get<std::string>().empty());
+  // The single-tasking programs read no Address line.
+  EXPECT_EQ(doc["board"], p.threaded ? "2:240/5" : "vuno");
+  EXPECT_EQ(doc["period"]["from"], "1980-01-01T23:59:58");
+  EXPECT_EQ(doc["totals"]["areas"], 3);
+  EXPECT_EQ(doc["totals"]["messages"], 23);
+  EXPECT_EQ(doc["totals"]["new"], 23);
+  EXPECT_EQ(doc["totals"]["writers"], 7);
+  EXPECT_EQ(doc["totals"]["area_errors"], 1);
+  EXPECT_NE(run.out.find("Total => 23 MSGs"), std::string::npos);
+
+  const auto ranking = RankingOf(board.Read("user.lst"));
+  ASSERT_EQ(doc["ranking"].size(), ranking.size());
+  for (size_t i = 0; i < ranking.size(); ++i) {
+    EXPECT_EQ(doc["ranking"][i]["rank"], i + 1);
+    EXPECT_EQ(doc["ranking"][i]["messages"], ranking[i].first);
+    EXPECT_EQ(doc["ranking"][i]["name"], ranking[i].second);
+  }
+  EXPECT_EQ(ranking[1].second, "<script>alert(1)</script>");
+  EXPECT_EQ(ranking[3].second, "Ctl?X");
+  EXPECT_EQ(doc["writers"].size(), 6u);  // Hidden Hugo left out
+  EXPECT_EQ(doc["writers"][5], Json::parse(R"({"name": "Bob", "messages": 1, "local": false})"));
+  EXPECT_EQ(doc["writers"][0]["local"], true);
+  EXPECT_EQ(doc["writers"][3]["name"], "Ctl\xEF\xBF\xBDX");
+  EXPECT_EQ(doc["writers"][4]["name"], "M\xC3\xBCller");
+
+  const auto days = DaysOf(board.Read("msg.lst"));
+  ASSERT_EQ(doc["days"].size(), days.size());
+  for (size_t i = 0; i < days.size(); ++i) {
+    EXPECT_EQ(doc["days"][i]["date"], "2024-" + days[i].first);
+    EXPECT_EQ(doc["days"][i]["messages"], days[i].second);
+  }
+  EXPECT_EQ(doc["months"], Json::parse(R"([{"month": "2024-06", "messages": 23}])"));
+  EXPECT_EQ(GrandTotalOf(board.Read("msg.lst")), 23u);
+  EXPECT_EQ(doc["hours"].get<std::vector<uint64_t>>(), WebBoardHours());
+  EXPECT_EQ(doc["weekdays"].get<std::vector<uint64_t>>(), WebBoardWeekdays());
+  EXPECT_EQ(doc["areas"], Json::parse(R"([
+      {"path": "net.SQD", "format": "squish", "messages": 12, "new": 12, "status": "ok"},
+      {"path": "echo.SQD", "format": "squish", "messages": 11, "new": 11, "status": "ok"},
+      {"path": "missing.SQD", "format": null, "messages": 0, "new": 0, "status": "missing"}])"));
+  EXPECT_EQ(doc["subjects"], Json::parse(R"([{"subject": "Hello", "messages": 23}])"));
+  EXPECT_EQ(doc["receivers"][0], Json::parse(R"({"name": "All", "messages": 11})"));
+  EXPECT_EQ(doc["bytes"][0], Json::parse(R"({"name": "Quote\"Amp&Co", "bytes": 540})"));
+}
+
+TEST_P(WebReports, AReportThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
+  const Program& p = GetParam();
+  Board board;
+  MakeWebBoard(board, "SetAuto\r\nHtmlFile no/such/dir/stats.html\r\nJsonFile stats.json\r\n");
+  const testing::RunResult run = board.Run(p);
+  EXPECT_EQ(run.exit_code, 0);
+  const std::string text = p.german ? "W-FEHLER! K\x94nnte Datei nicht bearbeiten : no/such/dir/stats.html"
+                                    : "W-ERROR! Couldn't open no/such/dir/stats.html";
+  EXPECT_NE(run.err.find("\n" + text), std::string::npos) << run.err;
+  EXPECT_NE(board.Read("VUNO.LOG").find(text + "\n"), std::string::npos);
+  EXPECT_TRUE(board.Exists("stats.json"));
+  EXPECT_FALSE(board.Read("user.lst").empty());
+  EXPECT_NE(board.Read("vuno.cfg").find("LastDay"), std::string::npos);  // the write-back still happens
+}
+
+INSTANTIATE_TEST_SUITE_P(AllPrograms, WebReports, ::testing::ValuesIn(AllPrograms()), ProgramTestName());
+
+}  // namespace
+}  // namespace vuno::e2e
