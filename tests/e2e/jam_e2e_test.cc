@@ -116,6 +116,37 @@ TEST_P(JamBoards, GiveTheOutputsOfTheSameMessagesInSquish) {
   EXPECT_EQ(WithoutRunTime(jam.Read("vuno.cfg")), WithoutRunTime(squish.Read("vuno.cfg")));
 }
 
+std::string WithoutClock(const std::string& text) {
+  return std::regex_replace(testing::MaskClock(text), std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}"),
+                            "YYYY-MM-DDTHH:MM:SS");
+}
+
+// The web reports of the JAM board are those of the Squish board, but for the names of
+// the files read and the format each area is listed with.
+TEST_P(JamBoards, GiveTheWebReportsOfTheSameMessagesInSquish) {
+  const Program& p = GetParam();
+  const std::string config = std::string(kConfig) + "HtmlFile stats.html\r\nJsonFile stats.json\r\n";
+  Board squish;
+  SquishBoard(squish);
+  squish.Write("vuno.cfg", config);
+  Board jam;
+  JamBoard(jam);
+  jam.Write("vuno.cfg", config);
+  ASSERT_EQ(squish.Run(p).exit_code, 0);
+  ASSERT_EQ(jam.Run(p).exit_code, 0);
+  const std::string json = jam.Read("stats.json");
+  EXPECT_NE(json.find("\"format\": \"jam\""), std::string::npos) << json;
+  const auto as_squish = [](std::string text) {
+    text = std::regex_replace(text, std::regex("\"format\": \"jam\""), "\"format\": \"squish\"");
+    return WithoutClock(AsSquishNames(text));
+  };
+  EXPECT_EQ(as_squish(json), WithoutClock(squish.Read("stats.json")));
+  const std::string html = as_squish(jam.Read("stats.html"));
+  const std::string expected_html = WithoutClock(squish.Read("stats.html"));
+  EXPECT_EQ(std::regex_replace(html, std::regex("JAM"), "Squish"), expected_html)
+      << testing::DescribeDifference(expected_html, html);
+}
+
 // A damaged JAM header file is reported as a damaged Squish chain is, with the header
 // file's name, and the headers before the damage are counted.
 TEST_P(JamBoards, DamagedHeaderFile) {
