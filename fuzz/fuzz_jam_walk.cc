@@ -22,6 +22,7 @@
 #include "fuzz/walk_fuzz_support.h"
 #include "platform/mapped_file.h"
 #include "scan/day_tally.h"
+#include "scan/extra_tally.h"
 #include "scan/jam_walk.h"
 #include "scan/squish_walk.h"
 #include "scan/writer_list.h"
@@ -172,5 +173,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckCut(cut, whole);
         VUNO_FUZZ_CHECK(cut.result.count <= whole.result.count);
       });
+
+  // With the extra tally of the web reports the walk counts the same, and hands it
+  // every newer message once.
+  vuno::scan::ExtraTally extra;
+  extra.AreaBegun("area.JHR");
+  vuno::MemoryByteSource again(jhr);
+  Walked with_extra{{}, {}, vuno::scan::DayTally(base_year)};
+  with_extra.result = vuno::scan::WalkJamHeaders(again, last_run, with_extra.writers, with_extra.days, &extra);
+  extra.AreaEnded(with_extra.result.count, with_extra.result.damaged);
+  CheckAgainst(with_extra, expected);
+  VUNO_FUZZ_CHECK(extra.areas().size() == 1 && extra.areas()[0].newer == expected.tallied);
+  uint64_t received = 0;
+  for (const auto& [to, total] : extra.receivers().Entries()) {
+    VUNO_FUZZ_CHECK(to.size() <= vuno::scan::kReceiverBytes && to.find('\0') == std::string_view::npos);
+    received += total;
+  }
+  VUNO_FUZZ_CHECK(received == expected.tallied);
   return 0;
 }

@@ -150,7 +150,7 @@ Subfields StepOverSubfields(ForwardReader& reader, uint64_t begin, uint64_t end)
 // it stays valid while other bytes are read. False when it cannot be read.
 [[nodiscard]] bool FieldText(ForwardReader& reader, const Found& found, size_t width, std::string& copy,
                              std::string_view* text) {
-  *text = {};
+  *text = std::string_view("");  // empty, but pointing somewhere, as a field's text does
   if (!found.present || found.length == 0) return true;
   const size_t n = std::min<size_t>(found.length, width);
   const unsigned char* data = found.data;
