@@ -46,6 +46,7 @@ std::string FreshName(const std::string& target, unsigned attempt) {
 }  // namespace
 
 bool PublishFile(const std::string& path, std::string_view content) {
+  if (path.empty()) return false;  // names no file, like an empty LogFile
   struct stat st {};
   const bool exists = ::stat(path.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) return WriteInPlace(path, content);
