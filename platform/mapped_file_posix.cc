@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/file_facts.h"
 #include "platform/input_file.h"
 #include "platform/mapped_file.h"
 
@@ -122,6 +123,8 @@ void MappedFile::Prefetch(uint64_t offset, size_t n) {
 }
 
 bool MappedFile::intact() const { return bytes_lost == 0; }
+
+std::optional<uint64_t> MappedFile::Size() { return SizeOfOpenFile(fd_); }
 
 size_t MappedFile::ReadAt(uint64_t offset, unsigned char* dst, size_t n) {
   if (!Holds(offset, 1)) return 0;

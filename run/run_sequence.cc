@@ -7,6 +7,7 @@
 #include "common/format.h"
 #include "common/text_reader.h"
 #include "platform/console.h"
+#include "platform/file_facts.h"
 #include "platform/mapped_file.h"
 #include "platform/process_exit.h"
 #include "platform/worker.h"
@@ -155,6 +156,7 @@ void Scan(RunState& state) {
       .stop_on_error = s.StopOnError,
       .open_data_file = platform::MappedFile::Open,
       .clock = &state.clock,
+      .modified_time = platform::ModifiedTime,
       .extra = state.extra.get(),
   };
   if (scan::ScanAreas(input, reporter, state.writers, *state.days, state.counters) ==

@@ -1,23 +1,26 @@
 #include "scan/area_scan.h"
 
 #include "scan/area_line.h"
+#include "scan/jam_walk.h"
 #include "scan/squish_walk.h"
 
 namespace vuno::scan {
 
 namespace {
 
-// Unix tossers name their bases in lower case; the upper-case name comes first.
-std::unique_ptr<ByteSource> OpenDataFile(const DataFileOpener& open, const std::string& base,
-                                         std::string& opened_path) {
-  opened_path = base + ".SQD";
-  bool not_found = false;
-  std::unique_ptr<ByteSource> file = open(opened_path, &not_found);
-  if (file || !not_found) return file;
-  const std::string lower = base + ".sqd";
-  file = open(lower, &not_found);
-  if (file) opened_path = lower;
-  return file;
+struct AreaWalk {
+  int64_t count;
+  bool damaged;
+};
+
+AreaWalk WalkArea(const OpenedAreaFile& area, PackedStamp last_run, WriterList& writers, DayTally& days,
+                  ExtraTally* extra) {
+  if (area.format == BaseFormat::kJam) {
+    const JamWalkResult walk = WalkJamHeaders(*area.file, last_run, writers, days, extra);
+    return {walk.count, walk.damaged};
+  }
+  const WalkResult walk = WalkSquishData(*area.file, last_run, writers, days, extra);
+  return {walk.count, walk.damaged};
 }
 
 }  // namespace
@@ -29,9 +32,9 @@ ScanOutcome ScanAreas(const ScanInput& input, ScanReporter& reporter, WriterList
   ScanOutcome outcome = ScanOutcome::kCompleted;
   while (input.area_list->ReadPiece(piece)) {
     ++counters.areas_seen;
-    std::string path;
-    std::unique_ptr<ByteSource> file = OpenDataFile(input.open_data_file, AreaBasePath(piece), path);
-    if (!file) {
+    const OpenedAreaFile area = OpenAreaFile(AreaBasePath(piece), input.open_data_file, input.modified_time);
+    const std::string& path = area.path;
+    if (!area.file) {
       reporter.AreaFailed(path);
       if (input.extra != nullptr) input.extra->AreaFailed(path);
       ++counters.area_errors;
@@ -43,7 +46,7 @@ ScanOutcome ScanAreas(const ScanInput& input, ScanReporter& reporter, WriterList
     }
     reporter.AreaOpened(path);
     if (input.extra != nullptr) input.extra->AreaBegun(path);
-    const WalkResult walk = WalkSquishData(*file, input.last_run, writers, days, input.extra);
+    const AreaWalk walk = WalkArea(area, input.last_run, writers, days, input.extra);
     counters.message_total += walk.count;
     reporter.AreaCounted(walk.count);
     if (input.extra != nullptr) input.extra->AreaEnded(walk.count, walk.damaged);

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "testing/jam_builder.h"
 #include "testing/squish_builder.h"
 
 namespace vuno::scan {
@@ -97,6 +98,26 @@ TEST(AreaScan, ReportsEveryAreaAndSumsHeaderCounts) {
   EXPECT_EQ(run.counters.area_errors, 3u);
   EXPECT_EQ(run.writers, 8u);
   EXPECT_EQ(run.counters.duration, 1u);  // a quick scan counts as one second
+}
+
+TEST(AreaScan, JamAreasBesideSquishAreas) {
+  Board board;
+  board.files["net.SQD"] = BaseWith(3);
+  testing::JamBuilder jam;
+  for (int i = 0; i < 2; ++i) jam.Add(testing::JamEchoMessage("Writer", testing::JamDate(1996, 1, 1, 0, 0, 0)));
+  jam.AddDeleted(testing::JamEchoMessage("Writer", testing::JamDate(1996, 1, 1, 0, 0, 0)));
+  board.files["echo.jhr"] = jam.Build().jhr;
+  testing::Bytes cut = jam.Build().jhr;
+  cut.resize(cut.size() - 10);
+  board.files["cut.JHR"] = cut;
+  board.files["bad.JHR"] = testing::Bytes(1024, 0);
+  const ScanRun run = RunScan(board, "net\necho\ncut\nbad\n", false);
+  EXPECT_EQ(run.events,
+            "open net.SQD;count 3;open echo.jhr;count 2;open cut.JHR;count 2;damaged cut.JHR;"
+            "open bad.JHR;count 0;damaged bad.JHR;");
+  EXPECT_EQ(run.counters.message_total, 7);
+  EXPECT_EQ(run.counters.area_errors, 2u);
+  EXPECT_EQ(run.writers, 7u);
 }
 
 TEST(AreaScan, UpperCaseNameThatCannotBeOpenedIsNotRetriedInLowerCase) {

@@ -38,7 +38,8 @@ std::string DescribeShape(const BoardShape& s) {
                 static_cast<unsigned long long>(s.seed), s.last_run.year, s.last_run.month,
                 s.last_run.day, s.last_run.hour, s.last_run.minute, s.last_run.second,
                 s.span_days, s.older_percent, s.zipf_exponent);
-  return text;
+  // Squish boards keep the description they always had.
+  return s.format == "squish" ? std::string(text) : std::string(text) + " format=" + s.format;
 }
 
 bool WriteUserFile(const std::string& path, const std::vector<std::string>& names) {

@@ -32,6 +32,7 @@ struct BoardShape {
   int older_percent = 20;     // share of every area that arrived before the last run
   double zipf_exponent = 1.0; // writer k (from 1) writes about 1 / k^s of the messages
   int jobs = 0;               // threads writing areas; 0 = one per core
+  std::string format = "squish";  // squish, jam, or mixed (every second area JAM)
 };
 
 // The shape's own line for a board folder's description file, so a script can
