@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace vuno {
@@ -28,6 +29,9 @@ class ByteSource {
   // False once the source found that bytes it handed out were gone (a file cut short
   // by another program while it was read): they read as zeros.
   virtual bool intact() const { return true; }
+  // How many bytes the source holds now; empty when it cannot tell. Lets a reader tell
+  // the end of the data from a read that failed.
+  virtual std::optional<uint64_t> Size() { return std::nullopt; }
 };
 
 // A ByteSource over bytes held in memory.
@@ -35,6 +39,7 @@ class MemoryByteSource : public ByteSource {
  public:
   explicit MemoryByteSource(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {}
   size_t ReadAt(uint64_t offset, unsigned char* dst, size_t n) override;
+  std::optional<uint64_t> Size() override { return bytes_.size(); }
   const std::vector<unsigned char>& bytes() const { return bytes_; }
 
  private:

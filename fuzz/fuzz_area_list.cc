@@ -1,8 +1,9 @@
 // Fuzzes the area list: every piece through the base-path clean-up, whose result must
 // be a cut of the piece that ends in printable bytes, and the whole list through the
 // area scan over made-up data files (by the first byte of the base: 'a' a sound base,
-// 'b' a cut one, 'c' a sound one under the lower-case suffix, else none), whose reports
-// and counters must follow the pieces one by one, with and without StopOnError.
+// 'b' a cut one, 'c' a sound one under the lower-case suffix, 'j' a sound JAM base,
+// 'k' one under the lower-case suffix, else none), whose reports and counters must
+// follow the pieces one by one, with and without StopOnError.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "scan/area_scan.h"
 #include "scan/day_tally.h"
 #include "scan/writer_list.h"
+#include "testing/jam_builder.h"
 #include "testing/squish_builder.h"
 
 namespace {
@@ -52,6 +54,7 @@ void CheckBasePath(const std::string& piece) {
 struct Bases {
   std::vector<unsigned char> sound;
   std::vector<unsigned char> cut;
+  std::vector<unsigned char> jam;  // the same two messages as JAM headers
 };
 
 const Bases& MadeBases() {
@@ -66,7 +69,11 @@ const Bases& MadeBases() {
       builder.Add(m);
     }
     const vuno::testing::SquishBase base = builder.Build();
-    Bases b{base.sqd, base.sqd};
+    vuno::testing::JamBuilder jam;
+    for (const char* from : {"Anna", "Bob"}) {
+      jam.Add(vuno::testing::JamEchoMessage(from, vuno::testing::JamDate(2105, 3, 4, 12, 0, 0)));
+    }
+    Bases b{base.sqd, base.sqd, jam.Build().jhr};
     b.cut.resize(base.message_frames[1] + 100);
     return b;
   }();
@@ -97,8 +104,10 @@ std::unique_ptr<vuno::ByteSource> OpenMade(const std::string& path, bool* not_fo
     if (kind == 'b') return std::make_unique<vuno::MemoryByteSource>(MadeBases().cut);
     // A file that exists but cannot be opened: no second try under ".sqd".
     *not_found = path.size() % 2 == 0;
-  } else if (kind == 'c') {
+  } else if (suffix == ".sqd" && kind == 'c') {
     return std::make_unique<vuno::MemoryByteSource>(MadeBases().sound);
+  } else if ((suffix == ".JHR" && kind == 'j') || (suffix == ".jhr" && kind == 'k')) {
+    return std::make_unique<vuno::MemoryByteSource>(MadeBases().jam);
   }
   return nullptr;
 }
@@ -118,8 +127,10 @@ Expected Expect(const std::vector<std::string>& pieces, bool stop_on_error) {
     const std::string base = vuno::scan::AreaBasePath(piece);
     const char kind = base.empty() ? '\0' : base[0];
     const bool lower_tried = (base.size() + 4) % 2 == 0;
-    if (kind == 'a' || kind == 'b' || (kind == 'c' && lower_tried)) {
-      const std::string path = base + (kind == 'c' ? ".sqd" : ".SQD");
+    // The JAM header file is tried only when no Squish data file opens.
+    const bool jam = kind == 'j' || kind == 'k';
+    if (kind == 'a' || kind == 'b' || (kind == 'c' && lower_tried) || jam) {
+      const std::string path = base + (kind == 'c' ? ".sqd" : kind == 'j' ? ".JHR" : kind == 'k' ? ".jhr" : ".SQD");
       e.events.push_back("open " + path);
       e.events.push_back("count 2");
       e.counters.message_total += 2;
@@ -143,7 +154,7 @@ void CheckScan(std::string_view raw, const std::vector<std::string>& pieces, boo
   vuno::MemoryByteSource list(std::vector<unsigned char>(raw.begin(), raw.end()));
   vuno::TextReader reader(list);
   FixedClock clock;
-  const vuno::scan::ScanInput input{&reader, 0, stop_on_error, OpenMade, &clock, nullptr};
+  const vuno::scan::ScanInput input{&reader, 0, stop_on_error, OpenMade, &clock};
   Recorder recorder;
   vuno::scan::WriterList writers;
   // A table of the last years only: small enough to cost nothing per input.

@@ -16,6 +16,7 @@
 
 #include "common/le_bytes.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/post_fuzz_support.h"
 #include "posting/msgbase/message_base.h"
 #include "testing/bytes.h"
 #include "testing/squish_layout.h"
@@ -28,55 +29,14 @@ namespace msgbase = vuno::msgbase;
 namespace sq = vuno::testing::squish;
 using vuno::testing::Bytes;
 
-constexpr std::string_view kFrom = "vuno";
-constexpr std::string_view kText = "Hello, this is the ranking.\r";
+constexpr std::string_view kFrom = vuno::fuzz::kPostFrom;
+constexpr std::string_view kText = vuno::fuzz::kPostText;
 constexpr std::string_view kControl = "\x01MSGID: 2:240/1234 5f5e1000\x01PID: vuno";
 
-const vuno::testing::TempDir& Dir() {
-  static const vuno::testing::TempDir dir;
-  return dir;
-}
+const vuno::testing::TempDir& Dir() { return vuno::fuzz::PostDir(); }
 
-std::array<unsigned char, msgbase::kMessageHeaderSize> Header() {
-  std::array<unsigned char, msgbase::kMessageHeaderSize> header{};
-  vuno::StoreLe32(header.data() + sq::kMsgAttr, sq::kAttrLocal);
-  std::memcpy(header.data() + sq::kMsgFrom, kFrom.data(), kFrom.size());
-  std::memcpy(header.data() + sq::kMsgTo, "All", 3);
-  std::memcpy(header.data() + sq::kMsgSubject, "Statistics", 10);
-  return header;
-}
-
-bool Written(msgbase::WriteResult r) {
-  return r == msgbase::WriteResult::kWritten || r == msgbase::WriteResult::kNotFlushed;
-}
-
-// The poster's steps; true when the message was written.
 bool Post(const std::string& base_path, bool must_take_it) {
-  const auto library = msgbase::Library::Open(msgbase::MakeInitBlock(2));
-  VUNO_FUZZ_CHECK(library.has_value());
-  msgbase::OpenedArea opened =
-      library->OpenArea(base_path, msgbase::kAreaModeOpenExisting, msgbase::kAreaTypeSquish);
-  if (must_take_it) VUNO_FUZZ_CHECK(opened.area != nullptr);
-  if (!opened.area) return false;
-  const msgbase::LockResult lock = opened.area->Lock();
-  VUNO_FUZZ_CHECK(lock == msgbase::LockResult::kLocked);
-  msgbase::OpenedMessage message =
-      opened.area->OpenMessage(msgbase::kMessageModeCreate, msgbase::kNewMessageNumber);
-  if (must_take_it) {
-    VUNO_FUZZ_CHECK(message.message != nullptr ||
-                    message.error == msgbase::MessageOpenError::kNoRoom);
-  }
-  if (!message.message) return false;
-  const auto header = Header();
-  const auto* text = reinterpret_cast<const unsigned char*>(kText.data());
-  const auto* control = reinterpret_cast<const unsigned char*>(kControl.data());
-  const msgbase::WriteResult result =
-      message.message->Write(0, header, {text, kText.size()}, kText.size(), kText.size(),
-                             kControl.size(), {control, kControl.size()});
-  if (must_take_it) VUNO_FUZZ_CHECK(Written(result) || result == msgbase::WriteResult::kNoRoom);
-  message.message->Close();
-  opened.area->Close();
-  return Written(result);
+  return vuno::fuzz::Post(base_path, must_take_it, kControl);
 }
 
 struct Files {

@@ -20,6 +20,7 @@
 #include "common/byte_source.h"
 #include "common/le_bytes.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/walk_fuzz_support.h"
 #include "platform/mapped_file.h"
 #include "scan/day_tally.h"
 #include "scan/squish_walk.h"
@@ -29,6 +30,10 @@
 namespace {
 
 using vuno::LoadLe32;
+using vuno::fuzz::CheckCells;
+using vuno::fuzz::CheckCut;
+using vuno::fuzz::CheckWriters;
+using vuno::fuzz::SumCounts;
 
 constexpr int kThreadedBaseYear = 70;
 constexpr int kLateBaseYear = 200;
@@ -100,47 +105,7 @@ Expected ReferenceWalk(const std::vector<unsigned char>& d, uint32_t last_run, i
   return e;
 }
 
-// The bytes in memory, read the ways the walk knows: copies of the source's preferred
-// size, or views in place; from the `fail_from`-th read or view on (1-based; 0 never)
-// nothing is delivered.
-class TestSource : public vuno::ByteSource {
- public:
-  TestSource(const std::vector<unsigned char>& bytes, bool views, size_t read_size,
-             size_t fail_from)
-      : bytes_(bytes), views_(views), read_size_(read_size), fail_from_(fail_from) {}
-  size_t ReadAt(uint64_t offset, unsigned char* dst, size_t n) override {
-    if (Failed() || offset >= bytes_.size()) return 0;
-    const size_t got = static_cast<size_t>(std::min<uint64_t>(n, bytes_.size() - offset));
-    std::memcpy(dst, bytes_.data() + offset, got);
-    return got;
-  }
-  size_t PreferredReadSize() const override { return read_size_; }
-  bool has_views() const override { return views_; }
-  const unsigned char* View(uint64_t offset, size_t n) override {
-    if (Failed() || offset > bytes_.size() || n > bytes_.size() - offset) return nullptr;
-    return bytes_.data() + offset;
-  }
 
- private:
-  bool Failed() { return fail_from_ != 0 && ++calls_ >= fail_from_; }
-
-  const std::vector<unsigned char>& bytes_;
-  bool views_;
-  size_t read_size_;
-  size_t fail_from_;
-  size_t calls_ = 0;
-};
-
-// The data file as the programs open it: a real file behind a memory map.
-std::unique_ptr<vuno::ByteSource> MappedCopy(const std::vector<unsigned char>& bytes) {
-  static const vuno::testing::TempDir dir;
-  dir.WriteFile("area.SQD", bytes);
-  bool not_found = false;
-  std::unique_ptr<vuno::ByteSource> file =
-      vuno::platform::MappedFile::Open(dir.Path("area.SQD"), &not_found);
-  VUNO_FUZZ_CHECK(file != nullptr);
-  return file;
-}
 
 uint64_t SumCells(const vuno::scan::DayTally& days) {
   uint64_t sum = 0;
@@ -152,11 +117,6 @@ uint64_t SumCells(const vuno::scan::DayTally& days) {
   return sum;
 }
 
-uint64_t SumCounts(const vuno::scan::WriterList& writers) {
-  uint64_t sum = 0;
-  for (const vuno::scan::WriterEntry& entry : writers.entries()) sum += entry.msgCount;
-  return sum;
-}
 
 struct Walked {
   vuno::scan::WalkResult result;
@@ -176,37 +136,13 @@ void CheckAgainst(const Walked& w, const Expected& expected) {
   const uint64_t tallied = SumCounts(w.writers);
   VUNO_FUZZ_CHECK(tallied == expected.tallied);
   VUNO_FUZZ_CHECK(tallied <= expected.frames_read);
-  VUNO_FUZZ_CHECK(w.writers.writerCount() == expected.writers.size());
-  for (size_t i = 0; i < expected.writers.size(); ++i) {
-    const vuno::scan::WriterEntry& entry = w.writers.entries()[i];
-    VUNO_FUZZ_CHECK(entry.Name() == expected.writers[i].first);
-    VUNO_FUZZ_CHECK(entry.msgCount == expected.writers[i].second);
-  }
+  CheckWriters(w.writers, expected.writers);
   // Summing the long table every time would cost more than the walk itself.
   const int base_year = w.days.baseYear();
   if (base_year == kLateBaseYear) VUNO_FUZZ_CHECK(SumCells(w.days) == expected.cells_total);
-  for (const auto& [cell, count] : expected.cells) {
-    const int year = static_cast<int>(cell / (12 * 31)) + base_year;
-    const int month = static_cast<int>(cell / 31 % 12) + 1;
-    const int day = static_cast<int>(cell % 31) + 1;
-    VUNO_FUZZ_CHECK(w.days.Cell(year, month, day) == count);
-  }
+  CheckCells(w.days, expected.cells);
 }
 
-// A walk whose reads failed counted a prefix of what the whole walk counts, and all of
-// it unless it says the chain is damaged.
-void CheckCut(const Walked& cut, const Walked& whole) {
-  if (!cut.result.damaged) {
-    VUNO_FUZZ_CHECK(cut.result.count == whole.result.count);
-    VUNO_FUZZ_CHECK(SumCounts(cut.writers) == SumCounts(whole.writers));
-  }
-  VUNO_FUZZ_CHECK(cut.writers.writerCount() <= whole.writers.writerCount());
-  for (size_t i = 0; i < cut.writers.entries().size(); ++i) {
-    const vuno::scan::WriterEntry& entry = cut.writers.entries()[i];
-    VUNO_FUZZ_CHECK(entry.Name() == whole.writers.entries()[i].Name());
-    VUNO_FUZZ_CHECK(entry.msgCount <= whole.writers.entries()[i].msgCount);
-  }
-}
 
 }  // namespace
 
@@ -218,22 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<unsigned char> sqd(data + 5, data + size);
   const Expected expected = ReferenceWalk(sqd, last_run, base_year);
 
-  vuno::MemoryByteSource memory(sqd);
-  const Walked whole = Walk(memory, last_run, base_year);
-  CheckAgainst(whole, expected);
   // Reads barely larger than a frame, so the walk refills its block often.
-  TestSource small_reads(sqd, false, 212, 0);
-  CheckAgainst(Walk(small_reads, last_run, base_year), expected);
-  TestSource views(sqd, true, 0, 0);
-  CheckAgainst(Walk(views, last_run, base_year), expected);
-  const std::unique_ptr<vuno::ByteSource> mapped = MappedCopy(sqd);
-  CheckAgainst(Walk(*mapped, last_run, base_year), expected);
-
-  if (fail_from > 0) {
-    TestSource failing_reads(sqd, false, 212, fail_from);
-    CheckCut(Walk(failing_reads, last_run, base_year), whole);
-    TestSource failing_views(sqd, true, 0, fail_from);
-    CheckCut(Walk(failing_views, last_run, base_year), whole);
-  }
+  vuno::fuzz::WalkEveryWay(
+      sqd, "area.SQD", 212, fail_from, [&](vuno::ByteSource& source) { return Walk(source, last_run, base_year); },
+      [&](const Walked& w) { CheckAgainst(w, expected); }, [](const Walked& cut, const Walked& whole) { CheckCut(cut, whole); });
   return 0;
 }

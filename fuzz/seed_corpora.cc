@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "testing/bytes.h"
+#include "testing/jam_builder.h"
 #include "testing/squish_builder.h"
 #include "testing/squish_layout.h"
 #include "testing/user_file_builder.h"
@@ -118,6 +119,54 @@ void MessageBaseSeeds(const fs::path& dir) {
   }
 }
 
+std::vector<vuno::testing::JamBase> JamBases() {
+  using vuno::testing::JamBuilder;
+  using vuno::testing::JamDate;
+  using vuno::testing::JamEchoMessage;
+  std::vector<vuno::testing::JamBase> bases;
+  bases.push_back(JamBuilder().Build());
+  bases.push_back(JamBuilder().Add(JamEchoMessage("Anna", JamDate(1995, 3, 4, 12, 0, 0))).Build());
+  {
+    vuno::testing::JamMessage noname = JamEchoMessage("", JamDate(2026, 12, 22, 0, 0, 0));
+    noname.subfields.erase(noname.subfields.begin());
+    vuno::testing::JamMessage old = JamEchoMessage(std::string(100, 'W'), 0);
+    old.date_written = JamDate(1979, 6, 1, 0, 0, 0);
+    bases.push_back(JamBuilder()
+                        .SetBaseMessageNumber(300)
+                        .SetHighWater(199)
+                        .Add(JamEchoMessage("Anna", JamDate(1995, 3, 4, 12, 0, 0)))
+                        .AddDeleted(JamEchoMessage("Gone", JamDate(1996, 1, 1, 0, 0, 0)))
+                        .AddGap()
+                        .Add(noname)
+                        .Add(old)
+                        .Add(JamEchoMessage("\x8E" "rger", JamDate(2106, 2, 7, 6, 28, 15)))
+                        .Regrow(0, {vuno::testing::jam_id::kPath, 0, "240/1"})
+                        .Build());
+  }
+  return bases;
+}
+
+void JamWalkSeeds(const fs::path& dir) {
+  for (const vuno::testing::JamBase& base : JamBases()) {
+    const std::string jhr = vuno::testing::ToString(base.jhr);
+    Save(dir, Stamp(0) + '\0' + jhr);
+    Save(dir, Stamp(0x1E5A70A4) + '\x03' + jhr);
+    Save(dir, Stamp(0) + '\xC2' + jhr);
+  }
+}
+
+void JamAppendSeeds(const fs::path& dir) {
+  for (const vuno::testing::JamBase& base : JamBases()) {
+    const std::string files = vuno::testing::ToString(base.jhr) + vuno::testing::ToString(base.jdt) +
+                              vuno::testing::ToString(base.jdx);
+    Save(dir, Stamp(static_cast<uint32_t>(base.jhr.size())) + Stamp(static_cast<uint32_t>(base.jdt.size())) + files);
+    // A writer that died while writing a header: part of one at the end.
+    const std::string cut = vuno::testing::ToString(base.jhr) + std::string("JAM\0\1\0\0\0\x40", 9);
+    Save(dir, Stamp(static_cast<uint32_t>(cut.size())) + Stamp(static_cast<uint32_t>(base.jdt.size())) + cut +
+                  vuno::testing::ToString(base.jdt) + vuno::testing::ToString(base.jdx));
+  }
+}
+
 void UserFileSeeds(const fs::path& dir) {
   using vuno::testing::UserFileBuilder;
   using vuno::testing::UserRecordSize;
@@ -153,6 +202,7 @@ void AreaListSeeds(const fs::path& dir) {
        "DE\r\nA\r\n" +
            std::string(300, 'a') + "\r\nlast");
   Save(dir, std::string("a\x81\r\nb  \r\nc\0d\r\n", 13));
+  Save(dir, "jam\r\nkam\r\nj1\r\nk12\r\narea\r\n");
 }
 
 }  // namespace
@@ -165,6 +215,8 @@ int main(int argc, char** argv) {
   const fs::path root = argv[1];
   SquishWalkSeeds(root / "fuzz_squish_walk");
   MessageBaseSeeds(root / "fuzz_message_base");
+  JamWalkSeeds(root / "fuzz_jam_walk");
+  JamAppendSeeds(root / "fuzz_jam_append");
   UserFileSeeds(root / "fuzz_user_file");
   ConfigurationSeeds(root / "fuzz_configuration");
   AreaListSeeds(root / "fuzz_area_list");

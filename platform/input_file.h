@@ -25,6 +25,7 @@ class InputFile : public ByteSource {
   InputFile& operator=(const InputFile&) = delete;
 
   size_t ReadAt(uint64_t offset, unsigned char* dst, size_t n) override;
+  std::optional<uint64_t> Size() override;
   bool writable() const { return writable_; }
   int fd() const { return fd_; }
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "platform/file_facts.h"
 #include "platform/input_file.h"
 
 namespace vuno::platform {
@@ -41,6 +42,8 @@ std::unique_ptr<InputFile> InputFile::Open(const std::string& path, Kind kind, A
 }
 
 InputFile::~InputFile() { ::close(fd_); }
+
+std::optional<uint64_t> InputFile::Size() { return SizeOfOpenFile(fd_); }
 
 size_t InputFile::ReadAt(uint64_t offset, unsigned char* dst, size_t n) {
   size_t got = 0;

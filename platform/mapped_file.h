@@ -29,6 +29,7 @@ class MappedFile : public ByteSource {
   const unsigned char* View(uint64_t offset, size_t n) override;
   void Prefetch(uint64_t offset, size_t n) override;
   bool intact() const override;
+  std::optional<uint64_t> Size() override;
 
  private:
   MappedFile(int fd, uint64_t size) : fd_(fd), size_(size) {}

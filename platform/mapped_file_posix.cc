@@ -11,6 +11,7 @@
 #include <limits>
 #include <mutex>
 
+#include "platform/file_facts.h"
 #include "platform/input_file.h"
 #include "platform/mapped_file.h"
 
@@ -133,6 +134,8 @@ void MappedFile::Prefetch(uint64_t offset, size_t n) {
 }
 
 bool MappedFile::intact() const { return bytes_lost == 0; }
+
+std::optional<uint64_t> MappedFile::Size() { return SizeOfOpenFile(fd_); }
 
 size_t MappedFile::ReadAt(uint64_t offset, unsigned char* dst, size_t n) {
   if (!Holds(offset, 1)) return 0;

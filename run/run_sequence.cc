@@ -1,12 +1,14 @@
 #include "run/run_sequence.h"
 
 #include <new>
+#include <optional>
 #include <string>
 
 #include "common/format.h"
 #include "common/text_reader.h"
 #include "platform/console.h"
 #include "platform/data_read_ahead.h"
+#include "platform/file_facts.h"
 #include "platform/mapped_file.h"
 #include "platform/process_exit.h"
 #include "platform/worker.h"
@@ -156,6 +158,7 @@ void Scan(RunState& state) {
       .stop_on_error = s.StopOnError,
       .open_data_file = platform::MappedFile::Open,
       .clock = &state.clock,
+      .modified_time = platform::ModifiedTime,
       .extra = state.extra.get(),
       .read_ahead = &read_ahead,
   };
@@ -243,6 +246,7 @@ void RunProgram(int argc, char** argv, const ProgramParts& parts) {
   platform::Worker sort = platform::Worker::Start([&] { SortWritersJob(state); }, kWorkerStackBytes);
   roster.Join();
   sort.Join();
+  if (state.profile.write_back_time_from_sort) state.write_back_time = state.sort_time;
 
   LogTimed(state, t.MsgWritingUsers);
   platform::Worker ranking = platform::Worker::Start([&] { WriteRankingJob(state); }, kWorkerStackBytes);
@@ -251,11 +255,13 @@ void RunProgram(int argc, char** argv, const ProgramParts& parts) {
   LogTimed(state, t.MsgWritingMsgs);
   platform::Worker statistics =
       platform::Worker::Start([&] { WriteMessageStatisticsJob(state); }, kWorkerStackBytes);
+  std::optional<platform::Worker> web;
+  if (state.extra) web.emplace(platform::Worker::Start([&] { PrepareWebReports(state); }, kWorkerStackBytes));
   ranking.Join();
   statistics.Join();
+  if (web) web->Join();
 
   EnsureReportsWritten(state);
-  if (state.profile.write_back_time_from_sort) state.write_back_time = state.sort_time;
   if (state.extra) WriteWebReports(state);
   StoreLastRun(state);
   WriteSummary(state);

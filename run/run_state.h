@@ -62,6 +62,8 @@ struct RunState {
   reports::LocalRoster roster;                  // the roster reader, then the ranking
   scan::ScanCounters counters;                  // the scan
   std::unique_ptr<scan::ExtraTally> extra;      // the scan, only for the web reports
+  std::string web_page;                         // the web reports' job: the HTML page
+  std::string web_document;                     // the web reports' job: the JSON document
   PackedStamp last_run = 0;
   LocalTime write_back_time;                    // main thread only
   LocalTime sort_time;                          // the sort worker

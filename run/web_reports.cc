@@ -29,7 +29,7 @@ bool WebReportsWanted(const Settings& settings) {
   return settings.HtmlFile.has_value() || settings.JsonFile.has_value();
 }
 
-void WriteWebReports(RunState& state) {
+void PrepareWebReports(RunState& state) {
   const Settings& s = state.settings;
   const std::string board = BoardName(s);
   const reports::WebReportData data = reports::GatherWebReportData({
@@ -47,8 +47,14 @@ void WriteWebReports(RunState& state) {
       .last_run = state.last_run,
       .write_back_time = state.write_back_time,
   });
-  if (s.HtmlFile) Publish(state, *s.HtmlFile, reports::HtmlReport(data, state.texts.web));
-  if (s.JsonFile) Publish(state, *s.JsonFile, reports::JsonReport(data));
+  if (s.HtmlFile) state.web_page = reports::HtmlReport(data, state.texts.web);
+  if (s.JsonFile) state.web_document = reports::JsonReport(data);
+}
+
+void WriteWebReports(RunState& state) {
+  const Settings& s = state.settings;
+  if (s.HtmlFile) Publish(state, *s.HtmlFile, state.web_page);
+  if (s.JsonFile) Publish(state, *s.JsonFile, state.web_document);
 }
 
 }  // namespace vuno::run

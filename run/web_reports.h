@@ -1,5 +1,5 @@
-// The HTML page and the JSON document of the run, written once the ranking and the
-// statistics writers have ended. A file that cannot be written is reported on the
+// The HTML page and the JSON document of the run, built beside the ranking and the
+// statistics writers and written once those have ended and their files are safe. A file that cannot be written is reported on the
 // console and in the log; the run goes on.
 #pragma once
 
@@ -10,8 +10,11 @@ namespace vuno::run {
 // True when HtmlFile or JsonFile is set: only then does the scan gather the extra tally.
 bool WebReportsWanted(const Settings& settings);
 
-// Writes the files asked for, from the sorted writers, the roster, the day table and
-// the extra tally of `state`.
+// Builds the page and the document asked for, from the sorted writers, the roster,
+// the day table and the extra tally of `state`: a job beside the report writers.
+void PrepareWebReports(RunState& state);
+
+// Writes the files built by PrepareWebReports.
 void WriteWebReports(RunState& state);
 
 }  // namespace vuno::run

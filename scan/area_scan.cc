@@ -1,29 +1,29 @@
 #include "scan/area_scan.h"
 
-#include <array>
 #include <deque>
 #include <utility>
 
 #include "scan/area_line.h"
+#include "scan/jam_walk.h"
 #include "scan/squish_walk.h"
 
 namespace vuno::scan {
 
 namespace {
 
-// Unix tossers name their bases in lower case; the upper-case name comes first.
-std::array<std::string, 2> DataFileNames(const std::string& base) { return {base + ".SQD", base + ".sqd"}; }
+struct AreaWalk {
+  int64_t count;
+  bool damaged;
+};
 
-std::unique_ptr<ByteSource> OpenDataFile(const DataFileOpener& open, const std::string& base,
-                                         std::string& opened_path) {
-  const std::array<std::string, 2> names = DataFileNames(base);
-  opened_path = names[0];
-  bool not_found = false;
-  std::unique_ptr<ByteSource> file = open(opened_path, &not_found);
-  if (file || !not_found) return file;
-  file = open(names[1], &not_found);
-  if (file) opened_path = names[1];
-  return file;
+AreaWalk WalkArea(const OpenedAreaFile& area, PackedStamp last_run, WriterList& writers, DayTally& days,
+                  ExtraTally* extra) {
+  if (area.format == BaseFormat::kJam) {
+    const JamWalkResult walk = WalkJamHeaders(*area.file, last_run, writers, days, extra);
+    return {walk.count, walk.damaged};
+  }
+  const WalkResult walk = WalkSquishData(*area.file, last_run, writers, days, extra);
+  return {walk.count, walk.damaged};
 }
 
 // The pieces of the area list in order, read as far ahead as the read-ahead wants
@@ -41,8 +41,9 @@ class AreaQueue {
         break;
       }
       if (hints_ != nullptr) {
-        const std::array<std::string, 2> names = DataFileNames(AreaBasePath(read));
-        hints_->Coming(announced_, {names.begin(), names.end()});
+        // The files OpenAreaFile may open; the read-ahead takes the first that exists.
+        const std::string base = AreaBasePath(read);
+        hints_->Coming(announced_, {base + ".SQD", base + ".sqd", base + ".JHR", base + ".jhr"});
       }
       ++announced_;
       coming_.push_back(std::move(read));
@@ -71,9 +72,9 @@ ScanOutcome ScanAreas(const ScanInput& input, ScanReporter& reporter, WriterList
   AreaQueue areas(*input.area_list, input.read_ahead);
   while (areas.Next(piece)) {
     ++counters.areas_seen;
-    std::string path;
-    std::unique_ptr<ByteSource> file = OpenDataFile(input.open_data_file, AreaBasePath(piece), path);
-    if (!file) {
+    const OpenedAreaFile area = OpenAreaFile(AreaBasePath(piece), input.open_data_file, input.modified_time);
+    const std::string& path = area.path;
+    if (!area.file) {
       reporter.AreaFailed(path);
       if (input.extra != nullptr) input.extra->AreaFailed(path);
       ++counters.area_errors;
@@ -88,7 +89,7 @@ ScanOutcome ScanAreas(const ScanInput& input, ScanReporter& reporter, WriterList
     // After the opening, whose time is the one written back: reading ahead between
     // areas must not move it.
     if (input.read_ahead != nullptr) input.read_ahead->Walking(counters.areas_seen - 1);
-    const WalkResult walk = WalkSquishData(*file, input.last_run, writers, days, input.extra);
+    const AreaWalk walk = WalkArea(area, input.last_run, writers, days, input.extra);
     counters.message_total += walk.count;
     reporter.AreaCounted(walk.count);
     if (input.extra != nullptr) input.extra->AreaEnded(walk.count, walk.damaged);

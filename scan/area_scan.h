@@ -1,5 +1,5 @@
-// The area scan: every entry of the area list is walked as a Squish data file, and
-// each area is reported through a ScanReporter, which owns the texts.
+// The area scan: every entry of the area list is walked as a Squish data file or a JAM
+// header file, and each area is reported through a ScanReporter, which owns the texts.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "common/packed_stamp.h"
 #include "common/read_ahead_hints.h"
 #include "common/text_reader.h"
+#include "scan/area_files.h"
 #include "scan/day_tally.h"
 #include "scan/extra_tally.h"
 #include "scan/writer_list.h"
@@ -34,11 +35,6 @@ class ScanReporter {
   virtual void AreaFailed(const std::string& data_path) = 0;
 };
 
-// Opens a data file for reading; null when it cannot be opened. `not_found` tells
-// whether no file of that name exists.
-using DataFileOpener =
-    std::function<std::unique_ptr<ByteSource>(const std::string& path, bool* not_found)>;
-
 enum class ScanOutcome { kCompleted, kStoppedOnError };
 
 struct ScanInput {
@@ -47,6 +43,7 @@ struct ScanInput {
   bool stop_on_error;
   DataFileOpener open_data_file;
   Clock* clock;  // for the duration
+  ModifiedTimeReader modified_time = {};  // without it the upper-case spelling comes first
   ExtraTally* extra = nullptr;  // gathered only for the HTML and JSON reports
   ReadAheadHints* read_ahead = nullptr;  // told of the coming areas; may be null
 };

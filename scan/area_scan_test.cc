@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "testing/jam_builder.h"
 #include "testing/squish_builder.h"
 
 namespace vuno::scan {
@@ -93,9 +94,13 @@ ScanRun RunScan(Board& board, std::string list, bool stop_on_error, int64_t cloc
   DayTally days(70);
   ScanRun run;
   RecordingHints hints(static_cast<size_t>(std::max(hints_wanted, 0)), reporter.events);
-  run.outcome = ScanAreas(
-      {&reader, 0, stop_on_error, board.Opener(), &clock, nullptr, hints_wanted < 0 ? nullptr : &hints},
-      reporter, writers, days, run.counters);
+  const ScanInput input{.area_list = &reader,
+                        .last_run = 0,
+                        .stop_on_error = stop_on_error,
+                        .open_data_file = board.Opener(),
+                        .clock = &clock,
+                        .read_ahead = hints_wanted < 0 ? nullptr : &hints};
+  run.outcome = ScanAreas(input, reporter, writers, days, run.counters);
   run.events = reporter.events;
   run.writers = writers.entries().empty() ? 0 : writers.entries()[0].msgCount;
   return run;
@@ -118,6 +123,26 @@ TEST(AreaScan, ReportsEveryAreaAndSumsHeaderCounts) {
   EXPECT_EQ(run.counters.area_errors, 3u);
   EXPECT_EQ(run.writers, 8u);
   EXPECT_EQ(run.counters.duration, 1u);  // a quick scan counts as one second
+}
+
+TEST(AreaScan, JamAreasBesideSquishAreas) {
+  Board board;
+  board.files["net.SQD"] = BaseWith(3);
+  testing::JamBuilder jam;
+  for (int i = 0; i < 2; ++i) jam.Add(testing::JamEchoMessage("Writer", testing::JamDate(1996, 1, 1, 0, 0, 0)));
+  jam.AddDeleted(testing::JamEchoMessage("Writer", testing::JamDate(1996, 1, 1, 0, 0, 0)));
+  board.files["echo.jhr"] = jam.Build().jhr;
+  testing::Bytes cut = jam.Build().jhr;
+  cut.resize(cut.size() - 10);
+  board.files["cut.JHR"] = cut;
+  board.files["bad.JHR"] = testing::Bytes(1024, 0);
+  const ScanRun run = RunScan(board, "net\necho\ncut\nbad\n", false);
+  EXPECT_EQ(run.events,
+            "open net.SQD;count 3;open echo.jhr;count 2;open cut.JHR;count 2;damaged cut.JHR;"
+            "open bad.JHR;count 0;damaged bad.JHR;");
+  EXPECT_EQ(run.counters.message_total, 7);
+  EXPECT_EQ(run.counters.area_errors, 2u);
+  EXPECT_EQ(run.writers, 7u);
 }
 
 TEST(AreaScan, UpperCaseNameThatCannotBeOpenedIsNotRetriedInLowerCase) {
@@ -146,9 +171,10 @@ TEST(AreaScan, ReadAheadHearsOfTheComingAreasAndChangesNothing) {
   const ScanRun plain = RunScan(board, list, false);
   const ScanRun hinted = RunScan(board, list, false, 0, 2);
   EXPECT_EQ(hinted.events,
-            "coming 0 aa.SQD aa.sqd;coming 1 bb.SQD bb.sqd;coming 2 cc.SQD cc.sqd;"
+            "coming 0 aa.SQD aa.sqd aa.JHR aa.jhr;coming 1 bb.SQD bb.sqd bb.JHR bb.jhr;"
+            "coming 2 cc.SQD cc.sqd cc.JHR cc.jhr;"
             "open aa.SQD;walking 0;count 1;"
-            "coming 3 dd.SQD dd.sqd;failed bb.SQD;"
+            "coming 3 dd.SQD dd.sqd dd.JHR dd.jhr;failed bb.SQD;"
             "open cc.sqd;walking 2;count 2;"
             "failed dd.SQD;");
   EXPECT_EQ(hinted.counters.areas_seen, plain.counters.areas_seen);
@@ -159,8 +185,8 @@ TEST(AreaScan, ReadAheadHearsOfTheComingAreasAndChangesNothing) {
   const ScanRun stopped = RunScan(board, list, true, 0, 0);
   EXPECT_EQ(stopped.outcome, ScanOutcome::kStoppedOnError);
   EXPECT_EQ(stopped.events,
-            "coming 0 aa.SQD aa.sqd;open aa.SQD;walking 0;count 1;"
-            "coming 1 bb.SQD bb.sqd;failed bb.SQD;");
+            "coming 0 aa.SQD aa.sqd aa.JHR aa.jhr;open aa.SQD;walking 0;count 1;"
+            "coming 1 bb.SQD bb.sqd bb.JHR bb.jhr;failed bb.SQD;");
 }
 
 TEST(AreaScan, DurationInWholeSeconds) {

@@ -19,7 +19,8 @@ inline uint64_t HashName(std::string_view name, uint64_t seed) {
     h ^= h >> 31;
   }
   uint64_t tail = 0;
-  std::memcpy(&tail, name.data() + i, name.size() - i);
+  // An empty view may hold no pointer at all, which memcpy must not be given.
+  if (i < name.size()) std::memcpy(&tail, name.data() + i, name.size() - i);
   h = (h ^ tail) * 0x94D049BB133111EBull;
   h ^= h >> 29;
   h *= 0xBF58476D1CE4E5B9ull;

@@ -4,6 +4,7 @@
 
 #include "testing/bytes.h"
 #include "testing/failing_source.h"
+#include "testing/view_source.h"
 #include "testing/squish_builder.h"
 #include "testing/squish_layout.h"
 
@@ -198,17 +199,7 @@ TEST(SquishWalk, FailingReadEndsTheWalkCleanly) {
   }
 }
 
-// A source that hands out views, as a mapped file does, must walk exactly like one
-// that copies.
-class ViewSource : public MemoryByteSource {
- public:
-  using MemoryByteSource::MemoryByteSource;
-  bool has_views() const override { return true; }
-  const unsigned char* View(uint64_t offset, size_t n) override {
-    if (offset > bytes().size() || n > bytes().size() - offset) return nullptr;
-    return bytes().data() + offset;
-  }
-};
+using testing::ViewSource;
 
 TEST(SquishWalk, ViewsWalkLikeCopies) {
   const auto base = SquishBuilder()

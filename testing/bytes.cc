@@ -1,6 +1,8 @@
 // Fixture byte edits; every field goes through the little-endian helpers.
 #include "testing/bytes.h"
 
+#include <fstream>
+
 #include "common/le_bytes.h"
 
 namespace vuno::testing {
@@ -36,6 +38,14 @@ uint32_t ReadLe32(const Bytes& bytes, size_t offset) {
 
 void Cut(Bytes& bytes, size_t size) {
   if (bytes.size() > size) bytes.resize(size);
+}
+
+bool WriteBytesFile(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return static_cast<bool>(out);
 }
 
 }  // namespace vuno::testing

@@ -26,6 +26,8 @@ void PatchByte(Bytes& bytes, size_t offset, unsigned char value);
 void PatchBytes(Bytes& bytes, size_t offset, std::string_view data);
 // Read a little-endian dword at `offset`; 0 when it is not wholly inside.
 uint32_t ReadLe32(const Bytes& bytes, size_t offset);
+// Writes `bytes` as the whole file `path`; false when it cannot be written.
+[[nodiscard]] bool WriteBytesFile(const std::string& path, const Bytes& bytes);
 // Cut the buffer to `size` bytes (no change when it is already shorter).
 void Cut(Bytes& bytes, size_t size);
 

@@ -14,6 +14,7 @@ class FailingSource : public ByteSource {
     if (++reads_ == failing_read_) return 0;
     return bytes_.ReadAt(offset, dst, n);
   }
+  std::optional<uint64_t> Size() override { return bytes_.Size(); }
   int reads() const { return reads_; }
 
  private:

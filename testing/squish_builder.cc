@@ -71,20 +71,13 @@ void EncodeFrameHeader(unsigned char* f, uint32_t next, uint32_t prev, uint32_t 
   StoreLe16(f + sq::kFrameRsvd, 0);
 }
 
-bool WriteWhole(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
-}
 
 }  // namespace
 
 bool SquishBase::Write(const std::string& base_path, SuffixCase suffix) const {
   const bool upper = suffix == SuffixCase::kUpper;
-  return WriteWhole(base_path + (upper ? ".SQD" : ".sqd"), sqd) &&
-         WriteWhole(base_path + (upper ? ".SQI" : ".sqi"), sqi);
+  return WriteBytesFile(base_path + (upper ? ".SQD" : ".sqd"), sqd) &&
+         WriteBytesFile(base_path + (upper ? ".SQI" : ".sqi"), sqi);
 }
 
 SquishBuilder& SquishBuilder::Add(SquishMessage message, uint32_t extra_room) {

@@ -2,7 +2,9 @@
 #include "testing/temp_dir.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -67,6 +69,13 @@ Bytes TempDir::ReadBytes(std::string_view name) const { return ToBytes(ReadFile(
 bool TempDir::Exists(std::string_view name) const {
   std::error_code ec;
   return fs::exists(Path(name), ec);
+}
+
+void TempDir::SetModifiedTime(std::string_view name, int64_t seconds) const {
+  const struct timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+  if (::utimensat(AT_FDCWD, Path(name).c_str(), times, 0) != 0) {
+    throw std::runtime_error("cannot set the time of " + Path(name));
+  }
 }
 
 }  // namespace vuno::testing

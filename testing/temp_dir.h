@@ -2,6 +2,7 @@
 // in it when the object goes away. File names are relative to the directory.
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ class TempDir {
   std::string ReadFile(std::string_view name) const;
   Bytes ReadBytes(std::string_view name) const;
   bool Exists(std::string_view name) const;
+  // Sets the file's modification (and access) time to `seconds` since 1970. Throws
+  // std::runtime_error when it cannot.
+  void SetModifiedTime(std::string_view name, int64_t seconds) const;
   // The names in the directory (or its subdirectory `name`), those beginning with
   // "." left out.
   std::set<std::string> Names(std::string_view name = {}) const;

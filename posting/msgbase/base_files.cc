@@ -3,7 +3,8 @@
 
 #include <utility>
 
-#include "platform/squish_file.h"
+#include "common/newer_spelling.h"
+#include "platform/file_facts.h"
 
 namespace vuno::msgbase {
 
@@ -25,17 +26,7 @@ class FileBaseIo : public BaseIo {
   bool Truncate(BaseFile file, uint64_t size) override { return Of(file).Truncate(size); }
   bool Sync(BaseFile file) override { return Of(file).Sync(); }
 
-  LockResult Lock() override {
-    switch (data_->LockFirstByte(lock_wait_)) {
-      case platform::SquishFile::LockResult::kLocked:
-        return LockResult::kLocked;
-      case platform::SquishFile::LockResult::kBusy:
-        return LockResult::kBusy;
-      case platform::SquishFile::LockResult::kFailed:
-        break;
-    }
-    return LockResult::kFailed;
-  }
+  LockResult Lock() override { return LockFirstByte(*data_, lock_wait_); }
   void Unlock() override { data_->UnlockFirstByte(); }
 
  private:
@@ -46,29 +37,50 @@ class FileBaseIo : public BaseIo {
   std::chrono::milliseconds lock_wait_;
 };
 
-// Opens `base_path` + `upper`, or + `lower` when no file of the first name exists.
-std::unique_ptr<platform::SquishFile> OpenEitherCase(const std::string& base_path,
-                                                     const char* upper, const char* lower,
-                                                     std::string* opened, BaseFilesError* error) {
-  *opened = base_path + upper;
+}  // namespace
+
+LockResult LockFirstByte(platform::SquishFile& file, std::chrono::milliseconds wait) {
+  switch (file.LockFirstByte(wait)) {
+    case platform::SquishFile::LockResult::kLocked:
+      return LockResult::kLocked;
+    case platform::SquishFile::LockResult::kBusy:
+      return LockResult::kBusy;
+    case platform::SquishFile::LockResult::kFailed:
+      break;
+  }
+  return LockResult::kFailed;
+}
+
+std::unique_ptr<platform::SquishFile> OpenEitherSpelling(const std::string& base_path, const char* upper,
+                                                         const char* lower, bool lower_first,
+                                                         std::string* opened, BaseFilesError* error) {
+  const std::string first = base_path + (lower_first ? lower : upper);
+  const std::string second = base_path + (lower_first ? upper : lower);
+  *opened = first;
   bool not_found = false;
-  auto file = platform::SquishFile::Open(*opened, &not_found);
+  auto file = platform::SquishFile::Open(first, &not_found);
   if (file == nullptr && not_found) {
-    auto second = platform::SquishFile::Open(base_path + lower, &not_found);
-    if (second != nullptr) *opened = base_path + lower;
-    file = std::move(second);
+    auto other = platform::SquishFile::Open(second, &not_found);
+    if (other != nullptr) *opened = second;
+    file = std::move(other);
   }
   if (file == nullptr) *error = not_found ? BaseFilesError::kNotFound : BaseFilesError::kCannotOpen;
   return file;
 }
 
-}  // namespace
+bool LowerSpellingIsNewer(const std::string& base_path, const char* upper, const char* lower) {
+  const std::string upper_name = base_path + upper;
+  const std::string lower_name = base_path + lower;
+  return &NewerSpelling(upper_name, lower_name, platform::ModifiedTime) == &lower_name;
+}
 
 OpenedBaseFiles OpenBaseFiles(const std::string& base_path, std::chrono::milliseconds lock_wait) {
   OpenedBaseFiles result;
-  auto data = OpenEitherCase(base_path, ".SQD", ".sqd", &result.data_path, &result.error);
+  // The index goes with the data file: a newer lower-case data file takes its own index.
+  const bool lower_first = LowerSpellingIsNewer(base_path, ".SQD", ".sqd");
+  auto data = OpenEitherSpelling(base_path, ".SQD", ".sqd", lower_first, &result.data_path, &result.error);
   if (data == nullptr) return result;
-  auto index = OpenEitherCase(base_path, ".SQI", ".sqi", &result.index_path, &result.error);
+  auto index = OpenEitherSpelling(base_path, ".SQI", ".sqi", lower_first, &result.index_path, &result.error);
   if (index == nullptr) return result;
   result.io = std::make_unique<FileBaseIo>(std::move(data), std::move(index), lock_wait);
   return result;

@@ -30,99 +30,26 @@ using std::chrono::milliseconds;
 using test::WaitExit;
 using testing::Bytes;
 
-// Only calls that are safe after fork run in the children below before they _exit.
-bool LockByte(int fd, off_t start) {
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = start;
-  lock.l_len = 1;
-  return ::fcntl(fd, F_SETLK, &lock) == 0;
-}
+using test::LockByte;
+using test::LockHolder;
+using test::SleepFor;
 
-void SleepFor(milliseconds duration) {
-  struct timespec t {};
-  t.tv_sec = duration.count() / 1000;
-  t.tv_nsec = (duration.count() % 1000) * 1000000;
-  while (::nanosleep(&t, &t) != 0) {
-  }
-}
-
-// Another process holding the process-wide fcntl lock on byte 0 of a data file, the lock
-// other Squish tools on Unix-like systems take. It holds it for `hold`, or until
-// Release when `hold` is 0. During the hold it may put bytes into the file, and others
-// just before letting go.
-struct HolderPatch {
-  off_t offset = 0;
-  Bytes during;
-  off_t after_offset = 0;
-  Bytes after;
-};
-
-class LockHolder {
- public:
-  LockHolder(const std::string& path, milliseconds hold, const HolderPatch& patch = {}) {
-    int ready[2];
-    if (::pipe(ready) != 0 || ::pipe(release_) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(ready[0]);
-      ::close(release_[1]);
-      const int fd = ::open(path.c_str(), O_RDWR);
-      if (fd < 0 || !LockByte(fd, 0)) ::_exit(2);
-      if (!patch.during.empty() &&
-          ::pwrite(fd, patch.during.data(), patch.during.size(), patch.offset) < 0) {
-        ::_exit(3);
-      }
-      if (::write(ready[1], "L", 1) != 1) ::_exit(4);
-      if (hold.count() > 0) {
-        SleepFor(hold);
-      } else {
-        char c;
-        while (::read(release_[0], &c, 1) > 0) {
-        }
-      }
-      if (!patch.after.empty() &&
-          ::pwrite(fd, patch.after.data(), patch.after.size(), patch.after_offset) < 0) {
-        ::_exit(5);
-      }
-      ::_exit(0);  // ending the process releases the lock
-    }
-    ::close(ready[1]);
-    ::close(release_[0]);
-    char c = 0;
-    holding_ = pid_ > 0 && ::read(ready[0], &c, 1) == 1 && c == 'L';
-    ::close(ready[0]);
-  }
-  ~LockHolder() { EXPECT_EQ(Finish(), 0); }
-
-  bool holding() const { return holding_; }
-  // Lets go (when holding until told) and returns the child's exit code.
-  int Finish() {
-    if (release_[1] >= 0) ::close(release_[1]);
-    release_[1] = -1;
-    if (pid_ <= 0) return -1;
-    const int code = WaitExit(pid_);
-    pid_ = -1;
-    return code == 0 ? 0 : code;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int release_[2] = {-1, -1};
-  bool holding_ = false;
-};
-
-TEST(BaseFiles, FindsUpperCaseSuffixesFirstThenLowerCase) {
+TEST(BaseFiles, FindsUpperCaseSuffixesFirstThenLowerCaseAndTheNewerOfBoth) {
   const struct {
     const char* name;
     std::vector<std::string> write;  // suffixes the base is written under
     std::string data;                // the files the layer must pick
     std::string index;
+    std::map<std::string, int64_t> times = {};  // modification times set after writing
   } cases[] = {
       {"upper case", {".SQD", ".SQI"}, ".SQD", ".SQI"},
       {"lower case", {".sqd", ".sqi"}, ".sqd", ".sqi"},
-      {"both: upper case wins", {".SQD", ".SQI", ".sqd", ".sqi"}, ".SQD", ".SQI"},
+      {"both, same time: upper case wins", {".SQD", ".SQI", ".sqd", ".sqi"}, ".SQD", ".SQI",
+       {{".SQD", 1000}, {".sqd", 1000}}},
+      {"both, upper newer", {".SQD", ".SQI", ".sqd", ".sqi"}, ".SQD", ".SQI", {{".SQD", 2000}, {".sqd", 1000}}},
+      {"both, lower newer", {".SQD", ".SQI", ".sqd", ".sqi"}, ".sqd", ".sqi", {{".SQD", 1000}, {".sqd", 2000}}},
+      {"lower data newer, only an upper index", {".SQD", ".SQI", ".sqd"}, ".sqd", ".SQI",
+       {{".SQD", 1000}, {".sqd", 2000}}},
       {"mixed", {".SQD", ".sqi"}, ".SQD", ".sqi"},
   };
   const testing::SquishBase base = test::SampleBuilder(2).Build();
@@ -135,6 +62,7 @@ TEST(BaseFiles, FindsUpperCaseSuffixesFirstThenLowerCase) {
       dir.WriteFile("echo" + suffix, suffix.back() == 'D' || suffix.back() == 'd' ? base.sqd
                                                                                   : base.sqi);
     }
+    for (const auto& [suffix, seconds] : c.times) dir.SetModifiedTime("echo" + suffix, seconds);
     const OpenedBaseFiles files = OpenBaseFiles(dir.Path("echo"));
     ASSERT_NE(files.io, nullptr);
     EXPECT_EQ(files.data_path, dir.Path("echo" + c.data));

@@ -1,4 +1,4 @@
-// The eight operations over the BaseIo seam. Everything written is written under the
+// The eight operations over the file seam of the area's format. Everything written is written under the
 // byte-0 lock after the header was re-read under it: the append between Lock and Close,
 // and the completion of another writer's interrupted append, at opening or before the
 // new message.
@@ -7,10 +7,20 @@
 #include <utility>
 
 #include "common/le_bytes.h"
+#include "platform/file_facts.h"
+#include "posting/msgbase/area_backend.h"
 #include "posting/msgbase/base_files.h"
-#include "posting/msgbase/interrupted_append.h"
+#include "posting/msgbase/jam_files.h"
 
 namespace vuno::msgbase {
+
+namespace {
+
+AreaOpenError OpenError(BaseFilesError error) {
+  return error == BaseFilesError::kNotFound ? AreaOpenError::kNotFound : AreaOpenError::kCannotOpen;
+}
+
+}  // namespace
 
 std::array<unsigned char, kInitBlockSize> MakeInitBlock(uint16_t default_zone) {
   std::array<unsigned char, kInitBlockSize> block{};
@@ -30,32 +40,24 @@ OpenedArea Library::OpenArea(const std::string& base_path, uint16_t mode, uint16
   if (mode != kAreaModeOpenExisting || type != kAreaTypeSquish) {
     return {nullptr, AreaOpenError::kUnsupported};
   }
-  OpenedBaseFiles files = OpenBaseFiles(base_path);
-  switch (files.error) {
-    case BaseFilesError::kNone:
-      break;
-    case BaseFilesError::kNotFound:
-      return {nullptr, AreaOpenError::kNotFound};
-    case BaseFilesError::kCannotOpen:
-      return {nullptr, AreaOpenError::kCannotOpen};
+  const bool squish = platform::ModifiedTime(base_path + ".SQD") || platform::ModifiedTime(base_path + ".sqd");
+  if (!squish && JamHeaderExists(base_path)) {
+    OpenedJamFiles files = OpenJamFiles(base_path);
+    if (files.io == nullptr) return {nullptr, OpenError(files.error)};
+    return OpenJamArea(std::move(files.io));
   }
+  OpenedBaseFiles files = OpenBaseFiles(base_path);
+  if (files.io == nullptr) return {nullptr, OpenError(files.error)};
   return OpenArea(std::move(files.io));
 }
 
-OpenedArea Library::OpenArea(std::unique_ptr<BaseIo> io) const {
+OpenedArea Library::OpenArea(std::unique_ptr<BaseIo> io) const { return OpenChecked(SquishBackend(std::move(io))); }
+
+OpenedArea Library::OpenJamArea(std::unique_ptr<JamIo> io) const { return OpenChecked(JamBackend(std::move(io))); }
+
+OpenedArea Library::OpenChecked(std::unique_ptr<AreaBackend> base) const {
   if (!open_) return {nullptr, AreaOpenError::kLibraryClosed};
-  BaseState state;
-  BaseCheck check = ReadBaseState(*io, &state);
-  if (check == BaseCheck::kNotSound) {
-    // Without the lock a writer may be half way through a change, so nothing is judged
-    // or mended then. Under the lock the base is between two writers' changes: a second
-    // verdict there is the true one, and a half append found there is a dead writer's.
-    if (io->Lock() == LockResult::kLocked) {
-      check = ReadBaseStateUnderLock(*io, &state);
-      io->Unlock();
-    }
-  }
-  switch (check) {
+  switch (base->CheckAtOpen()) {
     case BaseCheck::kSound:
       break;
     case BaseCheck::kReadFailed:
@@ -63,13 +65,17 @@ OpenedArea Library::OpenArea(std::unique_ptr<BaseIo> io) const {
     case BaseCheck::kNotSound:
       return {nullptr, AreaOpenError::kNotSound};
   }
-  return {std::unique_ptr<Area>(new Area(std::move(io))), AreaOpenError::kNone};
+  return {std::unique_ptr<Area>(new Area(std::move(base))), AreaOpenError::kNone};
 }
+
+Area::Area(std::unique_ptr<AreaBackend> base) : base_(std::move(base)) {}
+
+Area::~Area() { Close(); }
 
 LockResult Area::Lock() {
   if (!open_) return LockResult::kFailed;
   if (locked_) return LockResult::kLocked;
-  const LockResult result = io_->Lock();
+  const LockResult result = base_->Lock();
   locked_ = result == LockResult::kLocked;
   return result;
 }
@@ -81,7 +87,7 @@ OpenedMessage Area::OpenMessage(uint16_t mode, uint32_t number) {
   }
   if (!locked_) return {nullptr, MessageOpenError::kNotLocked};
   if (message_open_) return {nullptr, MessageOpenError::kAlreadyOpen};
-  switch (ReadBaseStateUnderLock(*io_, &state_)) {
+  switch (base_->ReadUnderLock()) {
     case BaseCheck::kSound:
       break;
     case BaseCheck::kReadFailed:
@@ -89,14 +95,14 @@ OpenedMessage Area::OpenMessage(uint16_t mode, uint32_t number) {
     case BaseCheck::kNotSound:
       return {nullptr, MessageOpenError::kNotSound};
   }
-  if (!HasRoomForOneMore(state_)) return {nullptr, MessageOpenError::kNoRoom};
+  if (!base_->HasRoomForOneMore()) return {nullptr, MessageOpenError::kNoRoom};
   message_open_ = true;
   return {std::unique_ptr<Message>(new Message(this)), MessageOpenError::kNone};
 }
 
 WriteResult Area::Append(const NewMessage& message) {
   if (!open_ || !locked_) return WriteResult::kRefused;
-  switch (AppendMessage(*io_, state_, message)) {
+  switch (base_->Append(message)) {
     case AppendResult::kAppended:
       return WriteResult::kWritten;
     case AppendResult::kNotFlushed:
@@ -112,9 +118,9 @@ WriteResult Area::Append(const NewMessage& message) {
 void Area::Close() {
   if (!open_) return;
   open_ = false;
-  if (locked_) io_->Unlock();
+  if (locked_) base_->Unlock();
   locked_ = false;
-  io_.reset();
+  base_.reset();
 }
 
 WriteResult Message::Write(uint32_t append, std::span<const unsigned char> header,

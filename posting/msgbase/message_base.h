@@ -1,7 +1,7 @@
 // vuno's own message-base layer: the eight operations the statistics poster uses to
-// append one new message to an existing Squish echo area. It writes what other Squish
-// software writes, only under the byte-0 lock, completes an append a dead writer left
-// half done, and refuses bases that are not sound otherwise.
+// append one new message to an existing Squish or JAM echo area. It writes what other
+// software of the format writes, only under the byte-0 lock, completes or cuts off what
+// a dead writer left half done, and refuses bases that are not sound otherwise.
 // Results are values; nothing is printed. One thread uses a Library and its handles.
 #pragma once
 
@@ -17,6 +17,7 @@
 #include "posting/msgbase/append.h"
 #include "posting/msgbase/base_check.h"
 #include "posting/msgbase/base_io.h"
+#include "posting/msgbase/jam_io.h"
 
 namespace vuno::msgbase {
 
@@ -33,13 +34,14 @@ inline constexpr uint32_t kNewMessageNumber = 0;
 [[nodiscard]] std::array<unsigned char, kInitBlockSize> MakeInitBlock(uint16_t default_zone);
 
 class Area;
+class AreaBackend;
 class Message;
 
 enum class AreaOpenError {
   kNone,
   kLibraryClosed,
   kUnsupported,  // a mode other than open-existing, or a type other than Squish
-  kNotFound,     // no data or no index file of the base path
+  kNotFound,     // no file of the base found (Squish: data or index; JAM: header, text or index)
   kCannotOpen,   // a file exists but cannot be opened read-write
   kReadFailed,
   kNotSound,     // header or last frame not as a writer needs them, and not a dead writer's
@@ -85,19 +87,23 @@ class Library {
   uint16_t default_zone() const { return default_zone_; }
 
   // Opens the area: the Squish base named by `base_path` without suffix, as
-  // path + ".SQD"/".SQI", or ".sqd"/".sqi" where no file of the upper-case name exists.
-  // The base must exist (mode 0 never creates one) and be sound, or become sound by
+  // path + ".SQD"/".SQI", or ".sqd"/".sqi" where no file of the upper-case name exists
+  // (or where both exist and the lower-case data file is newer). Where no Squish data
+  // file exists, the JAM base of the path (".JHR", ".JDT", ".JDX", chosen alike). The
+  // base must exist (mode 0 never creates one) and be sound, or become sound by
   // completing an interrupted append under the lock.
   [[nodiscard]] OpenedArea OpenArea(const std::string& base_path, uint16_t mode,
                                     uint16_t type) const;
   // The same over files given by the caller (tests, other file layers).
   [[nodiscard]] OpenedArea OpenArea(std::unique_ptr<BaseIo> io) const;
+  [[nodiscard]] OpenedArea OpenJamArea(std::unique_ptr<JamIo> io) const;
 
   // Closes the library. Areas opened before stay usable until closed.
   void Close() { open_ = false; }
 
  private:
   explicit Library(uint16_t default_zone) : default_zone_(default_zone) {}
+  [[nodiscard]] OpenedArea OpenChecked(std::unique_ptr<AreaBackend> base) const;
 
   uint16_t default_zone_;
   bool open_ = true;
@@ -105,7 +111,7 @@ class Library {
 
 class Area {
  public:
-  ~Area() { Close(); }
+  ~Area();
   Area(const Area&) = delete;
   Area& operator=(const Area&) = delete;
 
@@ -125,14 +131,13 @@ class Area {
  private:
   friend class Library;
   friend class Message;
-  explicit Area(std::unique_ptr<BaseIo> io) : io_(std::move(io)) {}
+  explicit Area(std::unique_ptr<AreaBackend> base);
   [[nodiscard]] WriteResult Append(const NewMessage& message);
 
-  std::unique_ptr<BaseIo> io_;
+  std::unique_ptr<AreaBackend> base_;  // holds what was read under the lock when the message was opened
   bool open_ = true;
   bool locked_ = false;
   bool message_open_ = false;
-  BaseState state_;  // read under the lock when the message was opened
 };
 
 class Message {
@@ -145,7 +150,8 @@ class Message {
   // (stored with the unique-id bit 0x00020000 added to the attributes and the message's
   // UMSGID in its field); the first `text_length` bytes of `text`, which must equal
   // `total_length`; the first `control_length` bytes of `control`. The lengths are
-  // stored exactly as given. The whole append happens here, once per message.
+  // stored exactly as given. The whole append happens here, once per message. Into a
+  // JAM area the same message goes as JAM keeps it (jam_message.h).
   [[nodiscard]] WriteResult Write(uint32_t append, std::span<const unsigned char> header,
                                   std::span<const unsigned char> text, uint32_t text_length,
                                   uint32_t total_length, uint32_t control_length,

@@ -1,7 +1,9 @@
 // Test-only helpers of the message-base layer's tests.
 #include "posting/msgbase/msgbase_test_support.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -80,6 +82,10 @@ PostOutcome PostOnce(const std::string& base_path, const PostParts& parts) {
 PostOutcome PostThrough(std::unique_ptr<BaseIo> io, const PostParts& parts) {
   return PostInto([&io](const Library& library) { return library.OpenArea(std::move(io)); },
                   parts);
+}
+
+PostOutcome PostThroughJam(std::unique_ptr<JamIo> io, const PostParts& parts) {
+  return PostInto([&io](const Library& library) { return library.OpenJamArea(std::move(io)); }, parts);
 }
 
 ExpectedFiles ExpectedAfterAppend(const Bytes& sqd, const Bytes& sqi, const PostParts& parts) {
@@ -171,6 +177,67 @@ testing::SquishBuilder SampleBuilder(size_t count) {
     builder.Add(std::move(m));
   }
   return builder;
+}
+
+bool LockByte(int fd, off_t start) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = start;
+  lock.l_len = 1;
+  return ::fcntl(fd, F_SETLK, &lock) == 0;
+}
+
+void SleepFor(std::chrono::milliseconds duration) {
+  struct timespec t {};
+  t.tv_sec = duration.count() / 1000;
+  t.tv_nsec = (duration.count() % 1000) * 1000000;
+  while (::nanosleep(&t, &t) != 0) {
+  }
+}
+
+LockHolder::LockHolder(const std::string& path, std::chrono::milliseconds hold, const HolderPatch& patch) {
+  int ready[2];
+  if (::pipe(ready) != 0 || ::pipe(release_) != 0) return;
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::close(ready[0]);
+    ::close(release_[1]);
+    const int fd = ::open(path.c_str(), O_RDWR);
+    if (fd < 0 || !LockByte(fd, 0)) ::_exit(2);
+    if (!patch.during.empty() && ::pwrite(fd, patch.during.data(), patch.during.size(), patch.offset) < 0) {
+      ::_exit(3);
+    }
+    if (::write(ready[1], "L", 1) != 1) ::_exit(4);
+    if (hold.count() > 0) {
+      SleepFor(hold);
+    } else {
+      char c;
+      while (::read(release_[0], &c, 1) > 0) {
+      }
+    }
+    if (!patch.after.empty() &&
+        ::pwrite(fd, patch.after.data(), patch.after.size(), patch.after_offset) < 0) {
+      ::_exit(5);
+    }
+    ::_exit(0);  // ending the process releases the lock
+  }
+  ::close(ready[1]);
+  ::close(release_[0]);
+  char c = 0;
+  holding_ = pid_ > 0 && ::read(ready[0], &c, 1) == 1 && c == 'L';
+  ::close(ready[0]);
+}
+
+LockHolder::~LockHolder() { EXPECT_EQ(Finish(), 0); }
+
+int LockHolder::Finish() {
+  if (release_[1] >= 0) ::close(release_[1]);
+  release_[1] = -1;
+  if (pid_ <= 0) return -1;
+  const int code = WaitExit(pid_);
+  pid_ = -1;
+  return code == 0 ? 0 : code;
 }
 
 }  // namespace vuno::msgbase::test

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,6 +42,9 @@ PostOutcome PostOnce(const std::string& base_path, const PostParts& parts);
 // The same over files given as a BaseIo (a seam around the real files).
 PostOutcome PostThrough(std::unique_ptr<BaseIo> io, const PostParts& parts);
 
+// The same over the files of a JAM base given as a JamIo.
+PostOutcome PostThroughJam(std::unique_ptr<JamIo> io, const PostParts& parts);
+
 // Writes the message through an open message handle with the poster's lengths.
 [[nodiscard]] WriteResult WriteParts(Message& message, const PostParts& parts);
 
@@ -67,6 +71,39 @@ ExpectedFiles LinkedWithoutHeader(const testing::Bytes& sqd, const testing::Byte
 int RunInChild(const std::function<int()>& body);
 // Waits for a child and returns its exit code, or 128 + the signal that ended it, or -1.
 int WaitExit(pid_t pid);
+
+// Only calls that are safe after fork: the process-wide fcntl lock on the byte at
+// `start` of the open file `fd`, and a sleep.
+bool LockByte(int fd, off_t start);
+void SleepFor(std::chrono::milliseconds duration);
+
+// Another process holding the process-wide fcntl lock on byte 0 of a file (a Squish data
+// file, a JAM header file), the lock other tools on Unix-like systems take. It holds it
+// for `hold`, or until Finish when `hold` is 0. During the hold it may put bytes into
+// the file, and others just before letting go.
+struct HolderPatch {
+  off_t offset = 0;
+  testing::Bytes during;
+  off_t after_offset = 0;
+  testing::Bytes after;
+};
+
+class LockHolder {
+ public:
+  LockHolder(const std::string& path, std::chrono::milliseconds hold, const HolderPatch& patch = {});
+  ~LockHolder();
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+
+  bool holding() const { return holding_; }
+  // Lets go (when holding until told) and returns the child's exit code.
+  int Finish();
+
+ private:
+  pid_t pid_ = -1;
+  int release_[2] = {-1, -1};
+  bool holding_ = false;
+};
 
 // A base of `count` messages to assorted addressees, with some control information.
 testing::SquishBuilder SampleBuilder(size_t count);

@@ -46,6 +46,36 @@ void Board::AddArea(const std::string& base, const std::vector<testing::SquishMe
   if (!builder.Build().Write(dir.Path(base), suffix)) throw std::runtime_error("cannot write " + base);
 }
 
+void Board::AddJamArea(const std::string& base, const std::vector<testing::SquishMessage>& messages,
+                       testing::SuffixCase suffix) {
+  testing::JamBuilder builder;
+  for (const testing::SquishMessage& m : messages) builder.Add(AsJamMessage(m));
+  if (!builder.Build().Write(dir.Path(base), suffix)) throw std::runtime_error("cannot write " + base);
+}
+
+namespace {
+
+uint32_t JamDateOf(const testing::StoredStamp& s) {
+  const int date = s[0] | (s[1] << 8);
+  const int time = s[2] | (s[3] << 8);
+  return testing::JamDate(1980 + (date >> 9), (date >> 5) & 0x0F, date & 0x1F, time >> 11, (time >> 5) & 0x3F,
+                          (time & 0x1F) * 2);
+}
+
+}  // namespace
+
+testing::JamMessage AsJamMessage(const testing::SquishMessage& message) {
+  testing::JamMessage m;
+  m.date_written = JamDateOf(message.date_written);
+  m.date_processed = JamDateOf(message.date_arrived);
+  m.attribute = testing::kJamTypeEcho;
+  namespace id = testing::jam_id;
+  m.subfields = {{id::kSenderName, 0, message.from}, {id::kReceiverName, 0, message.to},
+                 {id::kSubject, 0, message.subject}};
+  m.text = message.text;
+  return m;
+}
+
 testing::RunResult Board::Run(const Program& program, std::vector<std::string> args) const {
   testing::RunRequest request;
   request.args = std::move(args);

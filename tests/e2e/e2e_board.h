@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/jam_builder.h"
 #include "testing/process_runner.h"
 #include "testing/squish_builder.h"
 #include "testing/temp_dir.h"
@@ -52,6 +53,10 @@ class Board {
   // Writes `base` + ".SQD"/".SQI" under the board with messages from (name, arrived).
   void AddArea(const std::string& base, const std::vector<testing::SquishMessage>& messages,
                testing::SuffixCase suffix = testing::SuffixCase::kUpper);
+  // Writes `base` + ".JHR"/".JDT"/".JDX"/".JLR" under the board with the same messages
+  // as JAM keeps them (the arrival stamp as the date processed).
+  void AddJamArea(const std::string& base, const std::vector<testing::SquishMessage>& messages,
+                  testing::SuffixCase suffix = testing::SuffixCase::kUpper);
   void Write(const std::string& name, const std::string& bytes) { dir.WriteFile(name, bytes); }
   std::string Read(const std::string& name) const { return dir.ReadFile(name); }
   bool Exists(const std::string& name) const { return dir.Exists(name); }
@@ -61,6 +66,9 @@ class Board {
   // beside the run); program, folder and time zone are the board's.
   testing::RunResult RunWith(const Program& program, testing::RunRequest request) const;
 };
+
+// The JAM form of a Squish message: the same names, subject, dates and text.
+testing::JamMessage AsJamMessage(const testing::SquishMessage& message);
 
 // A message from `from` that arrived at the given local time.
 testing::SquishMessage Arrived(const std::string& from, int year, int month, int day, int hour = 12,

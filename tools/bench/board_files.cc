@@ -38,8 +38,11 @@ std::string DescribeShape(const BoardShape& s) {
                 static_cast<unsigned long long>(s.seed), s.last_run.year, s.last_run.month,
                 s.last_run.day, s.last_run.hour, s.last_run.minute, s.last_run.second,
                 s.span_days, s.older_percent, s.zipf_exponent);
-  // Said only when set, so boards of earlier shapes keep their bytes.
-  return s.shuffled_chain ? std::string(text) + " chain=shuffled" : std::string(text);
+  // Said only when set, so Squish boards of earlier shapes keep their bytes.
+  std::string described = text;
+  if (s.format != "squish") described += " format=" + s.format;
+  if (s.shuffled_chain) described += " chain=shuffled";
+  return described;
 }
 
 bool WriteUserFile(const std::string& path, const std::vector<std::string>& names) {

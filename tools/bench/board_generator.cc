@@ -26,7 +26,8 @@ constexpr const char* kUsage =
     "  --older P          percent of each area that arrived before the last run (20)\n"
     "  --zipf S           writer k writes about 1/k^S of the messages (1)\n"
     "  --shuffle-chain    chains visit the frames in a shuffled order, as in aged bases\n"
-    "  --jobs N           writing threads, 0 = one per core (0)\n";
+    "  --jobs N           writing threads, 0 = one per core (0)\n"
+    "  --format F         squish, jam, or mixed: every second area JAM (squish)\n";
 
 bool ParseInt(std::string_view text, int& out) {
   char* end = nullptr;
@@ -94,6 +95,8 @@ int main(int argc, char** argv) {
       good = !value.empty() && *end == '\0';
     } else if (flag == "--jobs") {
       good = ParseInt(value, shape.jobs);
+    } else if (flag == "--format") {
+      shape.format = value;
     } else {
       std::fprintf(stderr, "vuno-bench-board: unknown flag %s\n%s", argv[i - 1], kUsage);
       return 2;

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "testing/jam_reader.h"
 #include "testing/squish_builder.h"
 #include "testing/squish_reader.h"
 #include "testing/temp_dir.h"
@@ -119,6 +120,44 @@ TEST(BoardGenerator, AreasAreSoundAndCountsMatchTheirBytes) {
               std::string::npos);
     EXPECT_NE(dir.ReadFile("board.txt").find("newer " + std::to_string(newer) + "\n"),
               std::string::npos);
+  }
+}
+
+// A mixed board holds every second area in JAM, with the same messages the Squish
+// form of the area would hold; each JAM base is sound for the test reader.
+TEST(BoardGenerator, JamAreasHoldTheSameMessagesAsSquishAreas) {
+  BoardShape shape;
+  shape.areas = 2;
+  shape.messages = 40;
+  shape.writers = 30;
+  shape.text_bytes = 200;
+  shape.users = 5;
+  shape.seed = 11;
+  TempDir squish, mixed;
+  ASSERT_EQ(WriteBoard(shape, squish.path()).error, "");
+  shape.format = "mixed";
+  const BoardResult result = WriteBoard(shape, mixed.path());
+  ASSERT_EQ(result.error, "");
+  EXPECT_NE(mixed.ReadFile("board.txt").find(" format=mixed"), std::string::npos);
+  EXPECT_EQ(squish.ReadFile("areas/AREA0000.SQD"), mixed.ReadFile("areas/AREA0000.SQD"));
+  EXPECT_FALSE(mixed.Exists("areas/AREA0001.SQD"));
+  const testing::JamBase jam = testing::ReadJamFiles(mixed.Path("areas/AREA0001"));
+  EXPECT_EQ(testing::JamProblems(jam.jhr, jam.jdt, jam.jdx), std::vector<std::string>{});
+  const auto files = vuno::testing::LoadSquishFiles(squish.Path("areas/AREA0001"));
+  ASSERT_TRUE(files.has_value());
+  const auto read = vuno::testing::ReadSquish(files->sqd, files->sqi);
+  const auto indexed = testing::ReadJam(jam.jhr, jam.jdt, jam.jdx).Indexed();
+  ASSERT_EQ(indexed.size(), read.messages.size());
+  for (size_t i = 0; i < indexed.size(); ++i) {
+    const auto& s = read.messages[i].message;
+    EXPECT_EQ(indexed[i].Subfield(testing::jam_id::kSenderName), s.from);
+    EXPECT_EQ(indexed[i].Subfield(testing::jam_id::kReceiverName), s.to);
+    EXPECT_EQ(indexed[i].text, s.text);
+    const int date = s.date_arrived[0] | (s.date_arrived[1] << 8);
+    const int time = s.date_arrived[2] | (s.date_arrived[3] << 8);
+    EXPECT_EQ(indexed[i].date_processed,
+              testing::JamDate(1980 + (date >> 9), (date >> 5) & 15, date & 31, time >> 11, (time >> 5) & 63,
+                               (time & 31) * 2));
   }
 }
 

@@ -12,11 +12,14 @@
 #include <set>
 #include <string_view>
 #include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "tools/bench/bench_random.h"
 #include "tools/bench/board_clock.h"
 #include "tools/bench/board_files.h"
+#include "tools/bench/jam_base_writer.h"
 #include "tools/bench/squish_base_writer.h"
 #include "tools/bench/writer_names.h"
 
@@ -82,6 +85,15 @@ struct AreaOutcome {
   int64_t data_bytes = 0;
 };
 
+int64_t DataBytes(const SquishBaseWriter&, const std::string& path) {
+  return static_cast<int64_t>(std::filesystem::file_size(path + ".SQD"));
+}
+int64_t DataBytes(const JamBaseWriter& base, const std::string&) { return base.DataBytes(); }
+
+bool IsJamArea(const BoardShape& shape, int area) {
+  return shape.format == "jam" || (shape.format == "mixed" && area % 2 == 1);
+}
+
 // Place in the chain of each message as it lies in the file: a shuffle drawn from
 // its own stream, so that the other draws stay those of an unshuffled board.
 std::vector<uint32_t> ShuffledChain(const BoardShape& shape, int area) {
@@ -92,13 +104,25 @@ std::vector<uint32_t> ShuffledChain(const BoardShape& shape, int area) {
   return rank;
 }
 
-AreaOutcome WriteArea(const BoardPlan& plan, int area, std::vector<char>& writer_is_newer) {
+// Only Squish chains are shuffled; a JAM base keeps its messages in index order.
+template <typename Writer>
+Writer MakeBaseWriter(const std::string& path, int64_t messages, std::vector<uint32_t> chain_rank) {
+  if constexpr (std::is_same_v<Writer, SquishBaseWriter>) {
+    return Writer(path, messages, std::move(chain_rank));
+  } else {
+    return Writer(path, messages);
+  }
+}
+
+// The same messages whichever format the area is written in.
+template <typename Writer>
+AreaOutcome WriteAreaAs(const BoardPlan& plan, int area, std::vector<char>& writer_is_newer) {
   const BoardShape& shape = *plan.shape;
   BenchRandom random(shape.seed, 1000 + static_cast<uint64_t>(area));
   AreaOutcome outcome;
   std::vector<uint32_t> chain_rank;
-  if (shape.shuffled_chain) chain_rank = ShuffledChain(shape, area);
-  SquishBaseWriter base(AreaPath(plan.folder, area), shape.messages, chain_rank);
+  if (shape.shuffled_chain && std::is_same_v<Writer, SquishBaseWriter>) chain_rank = ShuffledChain(shape, area);
+  Writer base = MakeBaseWriter<Writer>(AreaPath(plan.folder, area), shape.messages, chain_rank);
   if (!base.ok()) return {base.error()};
 
   const int writers = static_cast<int>(plan.writer_names.size());
@@ -167,9 +191,13 @@ AreaOutcome WriteArea(const BoardPlan& plan, int area, std::vector<char>& writer
     if (!base.ok()) break;
   }
   if (!base.Finish()) return {base.error()};
-  outcome.data_bytes = static_cast<int64_t>(
-      std::filesystem::file_size(AreaPath(plan.folder, area) + ".SQD"));
+  outcome.data_bytes = DataBytes(base, AreaPath(plan.folder, area));
   return outcome;
+}
+
+AreaOutcome WriteArea(const BoardPlan& plan, int area, std::vector<char>& writer_is_newer) {
+  return IsJamArea(*plan.shape, area) ? WriteAreaAs<JamBaseWriter>(plan, area, writer_is_newer)
+                                      : WriteAreaAs<SquishBaseWriter>(plan, area, writer_is_newer);
 }
 
 }  // namespace
@@ -186,6 +214,9 @@ std::string CheckShape(const BoardShape& s) {
   if (s.older_percent < 0 || s.older_percent > 100) return "--older must be 0 to 100";
   if (s.span_days < 1) return "--span-days must be at least 1";
   if (s.zipf_exponent < 0) return "--zipf must not be negative";
+  if (s.format != "squish" && s.format != "jam" && s.format != "mixed") {
+    return "--format must be squish, jam or mixed";
+  }
   const BoardMoment& m = s.last_run;
   if (m.month < 1 || m.month > 12 || m.day < 1 || m.day > 31 || m.hour < 0 || m.hour > 23 ||
       m.minute < 0 || m.minute > 59 || m.second < 0 || m.second > 59) {

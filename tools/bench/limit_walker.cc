@@ -1,6 +1,7 @@
 // vuno-limit-walker: the least work a scan of the board needs, as a yardstick
 // for vuno. Reads liste.lst and the last-run lines of vuno.cfg, follows each
-// area's frame chain and counts newer messages per writer name and per day.
+// area's frame chain (or, for a JAM area, its headers one after the other) and
+// counts newer messages per writer name and per day.
 // Flags: -lFILE -cFILE (as vuno), --mode mmap|populate|pread, --block BYTES,
 // --threads N, --ahead FRAMES (prefetch distance), --repeat N (best of N walks).
 
@@ -192,6 +193,87 @@ void WalkChain(const unsigned char* header, uint64_t file_size, uint32_t last_ru
   }
 }
 
+// JAM header file fields: the fixed header, then 76-byte headers with subfields.
+constexpr uint32_t kJamFixedSize = 1024;
+constexpr uint32_t kJamHeaderSize = 76;
+constexpr uint32_t kJamSubfieldLen = 8;
+constexpr uint32_t kJamDateWritten = 36;
+constexpr uint32_t kJamDateProcessed = 44;
+constexpr uint32_t kJamAttribute = 52;
+constexpr uint32_t kJamDeleted = 0x80000000u;
+constexpr uint16_t kJamSenderName = 2;
+
+// Seconds since 1970 of local time as the packed order and its DOS date word;
+// 0 before 1980.
+uint32_t JamStamp(uint32_t seconds) {
+  int64_t z = seconds / 86400 + 719468;
+  if (z < 3652 + 719468) return 0;
+  const int64_t era = z / 146097;
+  const auto doe = static_cast<uint32_t>(z - era * 146097);
+  const uint32_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const uint32_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const uint32_t mp = (5 * doy + 2) / 153;
+  const uint32_t day = doy - (153 * mp + 2) / 5 + 1;
+  const uint32_t month = mp < 10 ? mp + 3 : mp - 9;
+  const uint32_t year = static_cast<uint32_t>(yoe + era * 400) + (month <= 2 ? 1 : 0);
+  const uint32_t rest = seconds % 86400;
+  return ((year - 1980) << 25) | (month << 21) | (day << 16) | ((rest / 3600) << 11) |
+         ((rest / 60 % 60) << 5) | (rest % 60 / 2);
+}
+
+// Walks the headers of a JAM header file of `size` bytes; `at(o, n)` gives the n
+// bytes at o or null.
+template <typename At>
+void WalkJam(uint64_t size, uint32_t last_run, At&& at, LimitTally& tally, AreaCounts& counts) {
+  const unsigned char* fixed = at(0, kJamFixedSize);
+  if (!fixed || std::memcmp(fixed, "JAM", 4) != 0) {
+    counts.damaged = true;
+    return;
+  }
+  uint64_t offset = kJamFixedSize;
+  unsigned char name[LimitTally::kNameSize];
+  while (offset < size) {
+    const unsigned char* h = size - offset >= kJamHeaderSize ? at(offset, kJamHeaderSize) : nullptr;
+    if (!h || std::memcmp(h, "JAM", 4) != 0) {
+      counts.damaged = true;
+      return;
+    }
+    const uint32_t length = Le32(h + kJamSubfieldLen);
+    const uint64_t end = offset + kJamHeaderSize + length;
+    if (end > size || !(h = at(offset, kJamHeaderSize + length))) {
+      counts.damaged = true;
+      return;
+    }
+    const bool live = (Le32(h + kJamAttribute) & kJamDeleted) == 0;
+    uint32_t date = Le32(h + kJamDateProcessed);
+    if (date == 0) date = Le32(h + kJamDateWritten);
+    const uint32_t stamp = live ? JamStamp(date) : 0;
+    const unsigned char* sender = nullptr;
+    uint32_t sender_length = 0;
+    for (const unsigned char* p = h + kJamHeaderSize; p < h + kJamHeaderSize + length;) {
+      const uint32_t n = Le32(p + 4);
+      if (!sender && (p[0] | (p[1] << 8)) == kJamSenderName) {
+        sender = p + 8;
+        sender_length = n;
+      }
+      p += 8 + n;
+    }
+    if (live) ++counts.messages;
+    if (stamp > last_run) {
+      std::memset(name, 0, sizeof name);
+      if (sender) std::memcpy(name, sender, std::min<size_t>(sender_length, sizeof name));
+      tally.Count(name, static_cast<uint16_t>(stamp >> 16));
+    }
+    offset = end;
+  }
+}
+
+int OpenJam(const std::string& area) {
+  int fd = open((area + ".JHR").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fd = open((area + ".jhr").c_str(), O_RDONLY | O_CLOEXEC);
+  return fd;
+}
+
 int OpenData(const std::string& area) {
   int fd = open((area + ".SQD").c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) fd = open((area + ".sqd").c_str(), O_RDONLY | O_CLOEXEC);
@@ -207,7 +289,7 @@ class Walker {
   AreaCounts Walk(const std::string& area, LimitTally& tally) {
     AreaCounts counts;
     const int fd = OpenData(area);
-    if (fd < 0) return counts;
+    if (fd < 0) return WalkJamArea(area, tally);
     counts.opened = true;
     struct stat st {};
     if (fstat(fd, &st) != 0 || st.st_size < 256) {
@@ -226,6 +308,52 @@ class Walker {
   }
 
  private:
+  AreaCounts WalkJamArea(const std::string& area, LimitTally& tally) {
+    AreaCounts counts;
+    const int fd = OpenJam(area);
+    if (fd < 0) return counts;
+    counts.opened = true;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || st.st_size < kJamFixedSize) {
+      counts.damaged = true;
+      close(fd);
+      return counts;
+    }
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    if (options_.mode == Mode::kPread) {
+      uint64_t start = 0, end = 0;
+      const auto at = [&](uint64_t offset, size_t n) -> const unsigned char* {
+        if (offset < start || offset + n > end) {
+          if (buffer_.size() < n) buffer_.resize(n);
+          size_t got = 0;
+          while (got < buffer_.size()) {
+            const ssize_t r = pread(fd, buffer_.data() + got, buffer_.size() - got, static_cast<off_t>(offset + got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            got += static_cast<size_t>(r);
+          }
+          start = offset;
+          end = offset + got;
+          if (offset + n > end) return nullptr;
+        }
+        return buffer_.data() + (offset - start);
+      };
+      WalkJam(size, last_run_, at, tally, counts);
+    } else {
+      const int flags = MAP_PRIVATE | (options_.mode == Mode::kPopulate ? MAP_POPULATE : 0);
+      void* map = mmap(nullptr, size, PROT_READ, flags, fd, 0);
+      if (map == MAP_FAILED) {
+        counts.damaged = true;
+      } else {
+        const auto* base = static_cast<const unsigned char*>(map);
+        WalkJam(size, last_run_, [base](uint64_t offset, size_t) { return base + offset; }, tally, counts);
+        munmap(map, size);
+      }
+    }
+    close(fd);
+    return counts;
+  }
+
   void WalkMapped(int fd, uint64_t size, LimitTally& tally, AreaCounts& counts) {
     const int flags = MAP_PRIVATE | (options_.mode == Mode::kPopulate ? MAP_POPULATE : 0);
     void* map = mmap(nullptr, size, PROT_READ, flags, fd, 0);

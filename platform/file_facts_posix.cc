@@ -1,0 +1,19 @@
+#include <sys/stat.h>
+
+#include "platform/file_facts.h"
+
+namespace vuno::platform {
+
+std::optional<uint64_t> SizeOfOpenFile(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_size < 0) return std::nullopt;
+  return static_cast<uint64_t>(st.st_size);
+}
+
+std::optional<int64_t> ModifiedTime(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+}  // namespace vuno::platform

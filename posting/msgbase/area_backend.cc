@@ -1,0 +1,60 @@
+#include "posting/msgbase/area_backend.h"
+
+#include <utility>
+
+#include "posting/msgbase/interrupted_append.h"
+#include "posting/msgbase/jam_append.h"
+#include "posting/msgbase/jam_check.h"
+
+namespace vuno::msgbase {
+
+namespace {
+
+class Squish : public AreaBackend {
+ public:
+  explicit Squish(std::unique_ptr<BaseIo> io) : io_(std::move(io)) {}
+  BaseCheck ReadUnlocked() override { return ReadBaseState(*io_, &state_); }
+  LockResult Lock() override { return io_->Lock(); }
+  void Unlock() override { io_->Unlock(); }
+  BaseCheck ReadUnderLock() override { return ReadBaseStateUnderLock(*io_, &state_); }
+  bool HasRoomForOneMore() const override { return msgbase::HasRoomForOneMore(state_); }
+  AppendResult Append(const NewMessage& message) override { return AppendMessage(*io_, state_, message); }
+
+ private:
+  std::unique_ptr<BaseIo> io_;
+  BaseState state_;
+};
+
+class Jam : public AreaBackend {
+ public:
+  explicit Jam(std::unique_ptr<JamIo> io) : io_(std::move(io)) {}
+  // A header cut short at the end is cut off by the append itself, under the lock.
+  BaseCheck ReadUnlocked() override { return ReadJamState(*io_, &state_); }
+  LockResult Lock() override { return io_->Lock(); }
+  void Unlock() override { io_->Unlock(); }
+  BaseCheck ReadUnderLock() override { return ReadJamState(*io_, &state_); }
+  bool HasRoomForOneMore() const override { return JamHasRoomForOneMore(state_); }
+  AppendResult Append(const NewMessage& message) override { return AppendJamMessage(*io_, state_, message); }
+
+ private:
+  std::unique_ptr<JamIo> io_;
+  JamState state_;
+};
+
+}  // namespace
+
+BaseCheck AreaBackend::CheckAtOpen() {
+  const BaseCheck first = ReadUnlocked();
+  if (first != BaseCheck::kNotSound || Lock() != LockResult::kLocked) return first;
+  const BaseCheck second = ReadUnderLock();
+  Unlock();
+  return second;
+}
+
+std::unique_ptr<AreaBackend> SquishBackend(std::unique_ptr<BaseIo> io) {
+  return std::make_unique<Squish>(std::move(io));
+}
+
+std::unique_ptr<AreaBackend> JamBackend(std::unique_ptr<JamIo> io) { return std::make_unique<Jam>(std::move(io)); }
+
+}  // namespace vuno::msgbase

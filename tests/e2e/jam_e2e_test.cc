@@ -1,0 +1,176 @@
+// The same messages kept in JAM areas give every output that they give in Squish
+// areas: console, log, rankings, bulletin, day list and the written-back configuration.
+// Only the names of the files read differ.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "testing/text_match.h"
+#include "testing/user_file_builder.h"
+#include "tests/e2e/e2e_board.h"
+
+namespace vuno::e2e {
+namespace {
+
+using testing::SquishMessage;
+using testing::SuffixCase;
+
+class JamBoards : public ::testing::TestWithParam<Program> {};
+
+const char* kConfig =
+    "; vuno configuration\r\nSetAuto\r\nMecFile\r\nStartLog\r\nLastDay 01\r\nLastMon 03\r\nLastYea 95\r\n"
+    "LastHou 12\r\nLastMin 00\r\nLastSec 00\r\nMaxUser \r\n";
+
+std::vector<SquishMessage> NetMessages() {
+  SquishMessage long_name = Arrived(std::string(36, 'L'), 1995, 3, 6);
+  SquishMessage high_first = Arrived("\x8E" "rger", 1995, 3, 6);
+  SquishMessage old_written = Arrived("Carl", 1995, 3, 7);
+  old_written.date_written = testing::StoredDate(1981, 1, 1, 0, 0, 0);
+  return {Arrived("Anna", 1995, 3, 4), Arrived("Bob", 1995, 2, 1), Arrived("Anna", 1995, 3, 4),
+          Arrived("Anna", 1995, 3, 4, 23, 59, 58), Arrived("Dora", 1995, 3, 1, 12, 0, 0),
+          Arrived("Dora", 1995, 3, 1, 12, 0, 2), long_name, high_first, old_written};
+}
+
+std::vector<SquishMessage> EchoMessages() {
+  return {Arrived("Bob", 1995, 3, 5), Arrived("Carl", 1995, 3, 5), Arrived("Bob", 1995, 4, 5, 0, 0, 0),
+          Arrived("Anna", 1994, 12, 31)};
+}
+
+std::vector<SquishMessage> LocalMessages() { return {Arrived("Eve", 1995, 3, 8), Arrived("Anna", 1995, 3, 9)}; }
+
+void CommonFiles(Board& board) {
+  board.dir.MakeDir("echo");
+  board.dir.MakeDir("local");
+  board.Write("liste.lst", "net\r\n  echo/area\r\nmissing\r\nlocal/area\r\n");
+  board.Write("user.bbs", testing::ToString(testing::UserFileBuilder().Add("Anna").Add("Bob").Add("Dora").Build()));
+  board.Write("top.mec", "[cls]TOP\n");
+  board.Write("bottom.mec", "BOTTOM\n");
+  board.Write("vuno.cfg", kConfig);
+}
+
+void SquishBoard(Board& board) {
+  CommonFiles(board);
+  board.AddArea("net", NetMessages());
+  board.AddArea("echo/area", EchoMessages(), SuffixCase::kLower);
+  board.AddArea("local/area", LocalMessages());
+}
+
+// The JAM board keeps its bases as tossers leave them: deleted messages, a header
+// grown and written anew, gaps in the index, a raised base message number, a stale
+// active-messages field; the third area stays Squish.
+void JamBoard(Board& board) {
+  CommonFiles(board);
+  testing::JamBuilder net;
+  net.SetBaseMessageNumber(120).SetActiveField(3).SetHighWater(199);
+  const std::vector<SquishMessage> messages = NetMessages();
+  for (size_t i = 0; i < messages.size(); ++i) {
+    if (i == 2) net.AddDeleted(AsJamMessage(Arrived("Gone", 1995, 3, 5)));
+    if (i == 4) net.AddGap();
+    net.Add(AsJamMessage(messages[i]));
+  }
+  net.Regrow(0, {testing::jam_id::kSeenBy, 0, "9999/1 2"});
+  ASSERT_TRUE(net.Build().Write(board.dir.Path("net")));
+  board.AddJamArea("echo/area", EchoMessages(), SuffixCase::kLower);
+  board.AddArea("local/area", LocalMessages());
+}
+
+std::string AsSquishNames(std::string text) {
+  text = std::regex_replace(text, std::regex("\\.JHR"), ".SQD");
+  return std::regex_replace(text, std::regex("\\.jhr"), ".sqd");
+}
+
+std::string WithoutRunTime(const std::string& config) {
+  return std::regex_replace(config, std::regex("(Last(Day|Mon|Yea|Hou|Min|Sec)) [0-9]+"), "$1 ##");
+}
+
+TEST_P(JamBoards, GiveTheOutputsOfTheSameMessagesInSquish) {
+  const Program& p = GetParam();
+  Board squish;
+  SquishBoard(squish);
+  Board jam;
+  JamBoard(jam);
+  const testing::RunResult expected = squish.Run(p);
+  const testing::RunResult run = jam.Run(p);
+  ASSERT_TRUE(run.started) << run.error;
+  EXPECT_EQ(run.exit_code, expected.exit_code);
+  EXPECT_NE(run.out.find("net.JHR"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("echo/area.jhr"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("local/area.SQD"), std::string::npos) << run.out;
+  EXPECT_EQ(AsSquishNames(run.out), expected.out);
+  EXPECT_EQ(AsSquishNames(run.err), expected.err);
+  // The roster reader's line may stand anywhere in the threaded programs' logs.
+  std::string log = AsSquishNames(testing::MaskClock(jam.Read("VUNO.LOG")));
+  std::string expected_log = testing::MaskClock(squish.Read("VUNO.LOG"));
+  if (p.threaded) {
+    const std::regex roster("\n HH:MM:SS (Reading|Lese) USER.BBS ...\n");
+    log = std::regex_replace(log, roster, "");
+    expected_log = std::regex_replace(expected_log, roster, "");
+  }
+  EXPECT_EQ(log, expected_log) << testing::DescribeDifference(expected_log, log);
+  for (const char* name : {"user.lst", "msg.lst"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(jam.Read(name), squish.Read(name));
+  }
+  EXPECT_FALSE(jam.Read("user.lst").empty());
+  EXPECT_EQ(testing::MaskClock(jam.Read("VUNO.MEC")), testing::MaskClock(squish.Read("VUNO.MEC")));
+  EXPECT_EQ(WithoutRunTime(jam.Read("vuno.cfg")), WithoutRunTime(squish.Read("vuno.cfg")));
+}
+
+std::string WithoutClock(const std::string& text) {
+  return std::regex_replace(testing::MaskClock(text), std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}"),
+                            "YYYY-MM-DDTHH:MM:SS");
+}
+
+// The web reports of the JAM board are those of the Squish board, but for the names of
+// the files read and the format each area is listed with.
+TEST_P(JamBoards, GiveTheWebReportsOfTheSameMessagesInSquish) {
+  const Program& p = GetParam();
+  const std::string config = std::string(kConfig) + "HtmlFile stats.html\r\nJsonFile stats.json\r\n";
+  Board squish;
+  SquishBoard(squish);
+  squish.Write("vuno.cfg", config);
+  Board jam;
+  JamBoard(jam);
+  jam.Write("vuno.cfg", config);
+  ASSERT_EQ(squish.Run(p).exit_code, 0);
+  ASSERT_EQ(jam.Run(p).exit_code, 0);
+  const std::string json = jam.Read("stats.json");
+  EXPECT_NE(json.find("\"format\": \"jam\""), std::string::npos) << json;
+  const auto as_squish = [](std::string text) {
+    text = std::regex_replace(text, std::regex("\"format\": \"jam\""), "\"format\": \"squish\"");
+    return WithoutClock(AsSquishNames(text));
+  };
+  EXPECT_EQ(as_squish(json), WithoutClock(squish.Read("stats.json")));
+  const std::string html = as_squish(jam.Read("stats.html"));
+  const std::string expected_html = WithoutClock(squish.Read("stats.html"));
+  EXPECT_EQ(std::regex_replace(html, std::regex("JAM"), "Squish"), expected_html)
+      << testing::DescribeDifference(expected_html, html);
+}
+
+// A damaged JAM header file is reported as a damaged Squish chain is, with the header
+// file's name, and the headers before the damage are counted.
+TEST_P(JamBoards, DamagedHeaderFile) {
+  const Program& p = GetParam();
+  Board board;
+  CommonFiles(board);
+  board.Write("liste.lst", "cut\n");
+  board.Write("vuno.cfg", "NoTone\n");
+  testing::JamBuilder builder;
+  builder.Add(AsJamMessage(Arrived("Anna", 1995, 3, 4))).Add(AsJamMessage(Arrived("Bob", 1995, 3, 4)));
+  testing::JamBase base = builder.Build();
+  base.jhr.resize(base.jhr.size() - 5);
+  ASSERT_TRUE(base.Write(board.dir.Path("cut"), SuffixCase::kLower));
+  const testing::RunResult run = board.Run(p);
+  ASSERT_TRUE(run.started) << run.error;
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.out.find("cut.jhr   ...   1"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find(p.german ? "\nR-FEHLER! Nachrichtenkette besch\x84" "digt in cut.jhr"
+                                  : "\nR-ERROR! Damaged message chain in cut.jhr"),
+            std::string::npos)
+      << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllPrograms, JamBoards, ::testing::ValuesIn(AllPrograms()), ProgramTestName());
+
+}  // namespace
+}  // namespace vuno::e2e
