@@ -52,27 +52,6 @@ void WriteRankingJob(RunState& state) {
   state.bulletin_failed = result.status == reports::RankingResult::Status::kBulletinNotWritten;
 }
 
-namespace {
-
-class WorkerTallyHelper : public scan::TallyHelper {
- public:
-  void Start(std::function<void()> job) override {
-    worker_ = std::make_unique<platform::Worker>(platform::Worker::Start(std::move(job), kWorkerStackBytes));
-  }
-  void Wait() override {
-    if (worker_) worker_->Join();
-  }
-
- private:
-  std::unique_ptr<platform::Worker> worker_;
-};
-
-}  // namespace
-
-std::unique_ptr<scan::ExtraTally> MakeExtraTally() {
-  return std::make_unique<scan::ExtraTally>(std::make_unique<WorkerTallyHelper>());
-}
-
 void WriteMessageStatisticsJob(RunState& state) {
   reports::WriteMessageStatistics(*state.days, state.texts, *state.msg_list);
 }

@@ -13,8 +13,4 @@ void SortWritersJob(RunState& state);
 void WriteRankingJob(RunState& state);
 void WriteMessageStatisticsJob(RunState& state);
 
-// The web reports' tally, counting receivers and subjects on the run's workers: beside
-// the scan in the threaded programs, in place in the single-tasking ones.
-std::unique_ptr<scan::ExtraTally> MakeExtraTally();
-
 }  // namespace vuno::run

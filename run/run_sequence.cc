@@ -150,7 +150,7 @@ void Scan(RunState& state) {
   state.last_run = PackLastRun(s.LastDay, s.LastMon, s.LastYea, s.LastHou, s.LastMin, s.LastSec);
   TextReader list(*state.area_list);
   ScanReporterForRun reporter(state);
-  if (WebReportsWanted(s)) state.extra = MakeExtraTally();
+  if (WebReportsWanted(s)) state.extra = std::make_unique<scan::ExtraTally>();
   platform::DataReadAhead read_ahead;
   const scan::ScanInput input{
       .area_list = &list,

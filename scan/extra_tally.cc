@@ -15,6 +15,10 @@ AreaFormat FormatOfPath(std::string_view path) {
   return AreaFormat::kSquish;
 }
 
+std::string_view CutAtNul(std::string_view text) {
+  return text.substr(0, ::strnlen(text.data(), text.size()));
+}
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -39,36 +43,21 @@ size_t ReplyMarkLength(std::string_view text) {
 
 }  // namespace
 
-// Jobs in place, for a tally without a helper.
-class InPlace : public TallyHelper {
- public:
-  void Start(std::function<void()> job) override { job(); }
-  void Wait() override {}
-};
-
-ExtraTally::ExtraTally(std::unique_ptr<TallyHelper> helper)
-    : filling_(kBatch),
-      counting_(kBatch),
-      helper_(helper != nullptr ? std::move(helper) : std::make_unique<InPlace>()),
-      receivers_(seed_),
-      subjects_(seed_),
-      area_receivers_(seed_),
-      area_subjects_(seed_) {}
-
-ExtraTally::~ExtraTally() {
-  // A job still counting refers to this tally.
-  if (helper_busy_) helper_->Wait();
-}
+ExtraTally::ExtraTally()
+    : receivers_(seed_), subjects_(seed_), area_receivers_(seed_), area_subjects_(seed_) {}
 
 void ExtraTally::AreaFailed(const std::string& data_path) {
+  MergeArea();
   areas_.push_back({.path = data_path, .format = AreaFormat::kNone, .status = AreaStatus::kMissing});
 }
 
 void ExtraTally::AreaBegun(const std::string& data_path) {
+  MergeArea();
   areas_.push_back({.path = data_path, .format = FormatOfPath(data_path)});
 }
 
 void ExtraTally::AreaEnded(int64_t header_count, bool damaged) {
+  MergeArea();
   if (areas_.empty()) return;
   areas_.back().messages = header_count;
   if (damaged) areas_.back().status = AreaStatus::kDamaged;
@@ -86,60 +75,8 @@ void ExtraTally::Count(const NewerMessage& message) {
                             static_cast<int>(date & 0x1F));
   }
   if (last_weekday_ >= 0) ++weekdays_[static_cast<size_t>(last_weekday_)];
-  Pending& pending = filling_[filled_];
-  pending.area = static_cast<uint32_t>(areas_.empty() ? 0 : areas_.size() - 1);
-  const std::string_view to = message.to.substr(0, kReceiverBytes);
-  const std::string_view subject = message.subject.substr(0, kSubjectBytes);
-  pending.to_length = static_cast<uint8_t>(to.size());
-  pending.subject_length = static_cast<uint8_t>(subject.size());
-  std::memcpy(pending.to, to.data(), to.size());
-  std::memcpy(pending.subject, subject.data(), subject.size());
-  if (++filled_ == kBatch) Submit();
-}
-
-// Hands the full batch to the helper once it has counted the one before.
-void ExtraTally::Submit() const {
-  if (helper_busy_) helper_->Wait();
-  filling_.swap(counting_);
-  const size_t count = filled_;
-  filled_ = 0;
-  helper_busy_ = true;
-  // The jobs change the counting side only, which nothing else touches until Wait.
-  ExtraTally* self = const_cast<ExtraTally*>(this);
-  helper_->Start([self, count] { self->CountBatch(self->counting_, count); });
-}
-
-void ExtraTally::Settle() const {
-  if (filled_ > 0) Submit();
-  if (helper_busy_) {
-    helper_->Wait();
-    helper_busy_ = false;
-    const_cast<ExtraTally*>(this)->MergeArea();
-  }
-}
-
-const TextTally<kReceiverBytes>& ExtraTally::receivers() const {
-  Settle();
-  return receivers_;
-}
-
-const TextTally<kSubjectBytes>& ExtraTally::subjects() const {
-  Settle();
-  return subjects_;
-}
-
-void ExtraTally::CountBatch(const std::vector<Pending>& batch, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    const Pending& pending = batch[i];
-    if (pending.area != counted_area_) {
-      MergeArea();
-      counted_area_ = pending.area;
-    }
-    const std::string_view to(pending.to, ::strnlen(pending.to, pending.to_length));
-    const std::string_view subject(pending.subject, ::strnlen(pending.subject, pending.subject_length));
-    area_receivers_.Add(to, 1);
-    area_subjects_.Add(NormaliseSubject(subject), 1);
-  }
+  area_receivers_.Add(CutAtNul(message.to), 1);
+  area_subjects_.Add(NormaliseSubject(CutAtNul(message.subject)), 1);
 }
 
 void ExtraTally::MergeArea() {

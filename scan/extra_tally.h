@@ -8,8 +8,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,31 +33,16 @@ struct AreaFigures {
 };
 
 // One message newer than the last run, as a walk hands it over. The texts are the
-// header fields as stored; the tally cuts them at their first NUL and to their width
-// (beside the walk, where the threaded programs have a helper).
+// header fields as stored; the tally cuts them at their first NUL.
 struct NewerMessage {
   PackedStamp arrived;
   std::string_view to;
   std::string_view subject;
 };
 
-// Where the receivers and subjects are counted: beside the scan on a thread of its
-// own in the threaded programs, in place in the single-tasking ones. At most one
-// job is given at a time, and Wait returns once it has ended.
-class TallyHelper {
- public:
-  virtual ~TallyHelper() = default;
-  virtual void Start(std::function<void()> job) = 0;
-  virtual void Wait() = 0;
-};
-
 class ExtraTally {
  public:
-  // Without a helper every job runs in place.
-  explicit ExtraTally(std::unique_ptr<TallyHelper> helper = nullptr);
-  ~ExtraTally();
-  ExtraTally(const ExtraTally&) = delete;
-  ExtraTally& operator=(const ExtraTally&) = delete;
+  ExtraTally();
 
   // The scan, per entry of the area list: one that could not be opened, or one begun
   // and then ended with the count it printed.
@@ -68,10 +51,9 @@ class ExtraTally {
   void AreaEnded(int64_t header_count, bool damaged);
 
   // The walks, for every newer message of the area begun last. Its receiver and
-  // subject are copied into a batch that the helper counts while the walk goes on;
-  // they are counted in the area's own small tables first and join the board's when
-  // the next area begins: an area's messages share few receivers and subjects, so
-  // most lookups stay in a table that fits a cache.
+  // subject are counted in the area's own small tables first and join the board's
+  // at AreaEnded: an area's messages share few receivers and subjects, so most
+  // lookups stay in a table that fits a cache.
   void Count(const NewerMessage& message);
 
   const std::vector<AreaFigures>& areas() const { return areas_; }
@@ -79,47 +61,22 @@ class ExtraTally {
   const std::array<uint64_t, 24>& hours() const { return hours_; }
   // Monday first; messages whose stamp holds no calendar date are left out.
   const std::array<uint64_t, 7>& weekdays() const { return weekdays_; }
-  // The first call waits for the batches still being counted (once the scan is over
-  // nothing is added any more, so the totals are settled from then on).
-  const TextTally<kReceiverBytes>& receivers() const;
-  const TextTally<kSubjectBytes>& subjects() const;
+  const TextTally<kReceiverBytes>& receivers() const { return receivers_; }
+  const TextTally<kSubjectBytes>& subjects() const { return subjects_; }
 
  private:
-  // A newer message's texts, copied out of the base while the walk is at it.
-  struct Pending {
-    uint32_t area;
-    uint8_t to_length;
-    uint8_t subject_length;
-    char to[kReceiverBytes];
-    char subject[kSubjectBytes];
-  };
-  static constexpr size_t kBatch = 8192;
-
-  void Submit() const;
-  void Settle() const;
-  void CountBatch(const std::vector<Pending>& batch, size_t count);
   void MergeArea();
 
   std::vector<AreaFigures> areas_;
   std::array<uint64_t, 24> hours_{};
   std::array<uint64_t, 7> weekdays_{};
-  uint32_t last_date_ = 0;  // most messages in a row arrive on one day
-  int last_weekday_ = -1;
-
-  // The batch being filled by the walk, and the one the helper counts.
-  mutable std::vector<Pending> filling_;
-  mutable std::vector<Pending> counting_;
-  mutable size_t filled_ = 0;
-  mutable bool helper_busy_ = false;
-  std::unique_ptr<TallyHelper> helper_;
-
-  // Written by the helper's jobs only, one job at a time.
   uint64_t seed_ = RunHashSeed();  // one for all four tables, declared before them
   TextTally<kReceiverBytes> receivers_;
   TextTally<kSubjectBytes> subjects_;
   TextTally<kReceiverBytes> area_receivers_;
   TextTally<kSubjectBytes> area_subjects_;
-  uint32_t counted_area_ = 0;
+  uint32_t last_date_ = 0;  // most messages in a row arrive on one day
+  int last_weekday_ = -1;
 };
 
 // The subject with its leading reply marks ("Re:", "Re^2:", "Re[3]:", in any letter

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <map>
 #include <string>
-#include <thread>
 
 #include "scan/squish_walk.h"
 #include "testing/squish_builder.h"
@@ -137,43 +136,25 @@ TEST(TextTally, SumsAmountsPerTextAcrossGrowth) {
   EXPECT_EQ(map.at("longer t"), 1u);
 }
 
-// Each job on a thread of its own, as the threaded programs count.
-class ThreadHelper : public TallyHelper {
- public:
-  void Start(std::function<void()> job) override { thread_ = std::thread(std::move(job)); }
-  void Wait() override {
-    if (thread_.joinable()) thread_.join();
-  }
-
- private:
-  std::thread thread_;
-};
-
-// Many batches over several areas: counted beside the caller, the totals are those of
-// counting in place; receivers and subjects are cut at their first NUL and width.
-TEST(ExtraTally, CountingBesideTheScanGivesTheTotalsOfCountingInPlace) {
-  ExtraTally in_place;
-  ExtraTally beside(std::make_unique<ThreadHelper>());
-  std::map<std::string, uint64_t> expected_subjects;
+// Many areas: receivers and subjects are cut at their first NUL and to their width,
+// and an area's totals join the board's.
+TEST(ExtraTally, ReceiversAndSubjectsOverManyAreas) {
+  ExtraTally tally;
   const std::string long_subject(80, 's');
-  for (ExtraTally* tally : {&in_place, &beside}) {
-    for (int area = 0; area < 5; ++area) {
-      tally->AreaBegun("area" + std::to_string(area) + ".SQD");
-      for (int i = 0; i < 7000; ++i) {
-        const std::string to = i % 3 == 0 ? std::string("All\0junk", 8) : "Writer " + std::to_string(i % 97);
-        const std::string subject = i % 11 == 0 ? long_subject : "Re: thread " + std::to_string((i + area) % 301);
-        tally->Count({.arrived = 0x1F216000u, .to = to, .subject = subject});
-      }
-      tally->AreaEnded(7000, false);
+  for (int area = 0; area < 5; ++area) {
+    tally.AreaBegun("area" + std::to_string(area) + ".SQD");
+    for (int i = 0; i < 7000; ++i) {
+      const std::string to = i % 3 == 0 ? std::string("All\0junk", 8) : "Writer " + std::to_string(i % 97);
+      const std::string subject = i % 11 == 0 ? long_subject : "Re: thread " + std::to_string((i + area) % 301);
+      tally.Count({.arrived = 0x1F216000u, .to = to, .subject = subject});
     }
+    tally.AreaEnded(7000, false);
   }
-  EXPECT_EQ(AsMap(beside.receivers().Entries()), AsMap(in_place.receivers().Entries()));
-  EXPECT_EQ(AsMap(beside.subjects().Entries()), AsMap(in_place.subjects().Entries()));
-  const auto receivers = AsMap(beside.receivers().Entries());
+  const auto receivers = AsMap(tally.receivers().Entries());
   EXPECT_EQ(receivers.at("All"), 5u * 2334u);
   EXPECT_EQ(receivers.size(), 98u);
-  EXPECT_EQ(AsMap(beside.subjects().Entries()).at(std::string(72, 's')), 5u * 637u);
-  EXPECT_EQ(beside.areas()[4].newer, 7000u);
+  EXPECT_EQ(AsMap(tally.subjects().Entries()).at(std::string(72, 's')), 5u * 637u);
+  EXPECT_EQ(tally.areas()[4].newer, 7000u);
 }
 
 }  // namespace
