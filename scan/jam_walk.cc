@@ -86,76 +86,84 @@ class DateStamps {
 };
 
 // A subfield found while the subfields are stepped over: where its data lies, and the
-// data in place when the header was taken whole.
+// data in place when the header was taken whole. Read only once noted as present.
 struct Found {
-  bool present = false;
-  uint64_t offset = 0;
-  uint32_t length = 0;
-  const unsigned char* data = nullptr;
+  uint64_t offset;
+  uint32_t length;
+  const unsigned char* data;
 };
 
 // The subfields a newer message needs: the sender's name, and for the extra tally the
-// receiver's name and the subject; the first of each kind counts.
+// receiver's name and the subject; the first of each kind counts. Only the presence
+// bits are set up front: the walk meets one per header, and most are never read.
 struct Subfields {
-  bool sound = false;
+  enum : uint8_t { kName = 1, kTo = 2, kSubject = 4 };
+  uint8_t present = 0;
   Found name;
   Found to;
   Found subject;
 
+  Subfields() {}  // leaves the Found slots unset until noted
+  Subfields(const Subfields&) = delete;
+  Subfields& operator=(const Subfields&) = delete;
+
   void Note(uint16_t id, uint64_t offset, uint32_t length, const unsigned char* data) {
-    Found* slot = id == jam::kSubSenderName     ? &name
-                  : id == jam::kSubReceiverName ? &to
-                  : id == jam::kSubSubject      ? &subject
-                                                : nullptr;
-    if (slot != nullptr && !slot->present) *slot = {true, offset, length, data};
+    const uint8_t bit = id == jam::kSubSenderName     ? kName
+                        : id == jam::kSubReceiverName ? kTo
+                        : id == jam::kSubSubject      ? kSubject
+                                                      : 0;
+    if (bit == 0 || (present & bit) != 0) return;
+    present |= bit;
+    Found& slot = bit == kName ? name : bit == kTo ? to : subject;
+    slot = {offset, length, data};
+  }
+  const Found* Get(uint8_t bit) const {
+    if ((present & bit) == 0) return nullptr;
+    return bit == kName ? &name : bit == kTo ? &to : &subject;
   }
 };
 
 // Steps over subfields held in memory: `n` bytes at `sub`, the first at `offset`. Each
 // must lie wholly inside, and together they must fill them exactly.
-Subfields StepOverSubfieldsIn(const unsigned char* sub, uint64_t n, uint64_t offset) {
-  Subfields found;
+[[nodiscard]] bool StepOverSubfieldsIn(const unsigned char* sub, uint64_t n, uint64_t offset, Subfields& found) {
   uint64_t at = 0;
   while (at < n) {
-    if (n - at < jam::kSubfieldHeaderSize) return found;
+    if (n - at < jam::kSubfieldHeaderSize) return false;
     const uint32_t length = LoadLe32(sub + at + 4);
-    if (length > n - at - jam::kSubfieldHeaderSize) return found;
+    if (length > n - at - jam::kSubfieldHeaderSize) return false;
     found.Note(LoadLe16(sub + at), offset + at + jam::kSubfieldHeaderSize, length,
                sub + at + jam::kSubfieldHeaderSize);
     at += jam::kSubfieldHeaderSize + length;
   }
-  found.sound = true;
-  return found;
+  return true;
 }
 
 // The same over the subfields of [begin, end) in the file, read one by one.
-Subfields StepOverSubfields(ForwardReader& reader, uint64_t begin, uint64_t end) {
-  Subfields found;
+[[nodiscard]] bool StepOverSubfields(ForwardReader& reader, uint64_t begin, uint64_t end, Subfields& found) {
   uint64_t at = begin;
   while (at < end) {
-    if (end - at < jam::kSubfieldHeaderSize) return found;
+    if (end - at < jam::kSubfieldHeaderSize) return false;
     const unsigned char* sub = reader.Get(at, jam::kSubfieldHeaderSize);
-    if (sub == nullptr) return found;
+    if (sub == nullptr) return false;
     const uint32_t length = LoadLe32(sub + 4);
-    if (length > end - at - jam::kSubfieldHeaderSize) return found;
+    if (length > end - at - jam::kSubfieldHeaderSize) return false;
     found.Note(LoadLe16(sub), at + jam::kSubfieldHeaderSize, length, nullptr);
     at += jam::kSubfieldHeaderSize + length;
   }
-  found.sound = true;
-  return found;
+  return true;
 }
 
 // A subfield's data cut to `width` and then at its first NUL, as a header field of that
 // width reads; empty when there is none. Data not in place is copied into `copy`, so
 // it stays valid while other bytes are read. False when it cannot be read.
-[[nodiscard]] bool FieldText(ForwardReader& reader, const Found& found, size_t width, std::string& copy,
+[[nodiscard]] bool FieldText(ForwardReader& reader, const Found* found, size_t width, std::string& copy,
                              std::string_view* text) {
   *text = std::string_view("");  // empty, but pointing somewhere, as a field's text does
-  if (!found.present || found.length == 0) return true;
-  const size_t n = std::min<size_t>(found.length, width);
-  const unsigned char* data = found.data;
+  if (found == nullptr || found->length == 0) return true;
+  const size_t n = std::min<size_t>(found->length, width);
+  const unsigned char* data = found->data;
   if (data == nullptr) {
-    data = reader.Get(found.offset, n);
+    data = reader.Get(found->offset, n);
     if (data == nullptr) return false;
     copy.assign(reinterpret_cast<const char*>(data), n);
     data = reinterpret_cast<const unsigned char*>(copy.data());
@@ -175,12 +183,13 @@ Subfields StepOverSubfields(ForwardReader& reader, uint64_t begin, uint64_t end)
   std::string name_copy;
   std::string_view to;
   std::string_view subject;
-  if (extra != nullptr && (!FieldText(reader, subfields.to, kReceiverBytes, to_copy, &to) ||
-                           !FieldText(reader, subfields.subject, kSubjectBytes, subject_copy, &subject))) {
+  if (extra != nullptr &&
+      (!FieldText(reader, subfields.Get(Subfields::kTo), kReceiverBytes, to_copy, &to) ||
+       !FieldText(reader, subfields.Get(Subfields::kSubject), kSubjectBytes, subject_copy, &subject))) {
     return false;
   }
   std::string_view name;
-  if (!FieldText(reader, subfields.name, kNameBytes, name_copy, &name)) return false;
+  if (!FieldText(reader, subfields.Get(Subfields::kName), kNameBytes, name_copy, &name)) return false;
   const bool printable = !name.empty() && name[0] >= 0x20 && name[0] <= 0x7E;
   writers.Tally(printable ? name : kNoName, extra != nullptr ? text_length : 0);
   if (extra != nullptr) extra->Count({.arrived = stamp, .to = to, .subject = subject});
@@ -225,13 +234,14 @@ JamWalkResult WalkJamHeaders(ByteSource& headers, PackedStamp last_run, WriterLi
       break;
     }
     Subfields subfields;
+    bool sound = false;
     if (end - at <= kWholeHeaderLimit) {
       const unsigned char* whole = end - at <= probe ? header : reader.Get(at, static_cast<size_t>(end - at));
-      if (whole != nullptr) subfields = StepOverSubfieldsIn(whole + jam::kHeaderSize, end - begin, begin);
+      sound = whole != nullptr && StepOverSubfieldsIn(whole + jam::kHeaderSize, end - begin, begin, subfields);
     } else {
-      subfields = StepOverSubfields(reader, begin, end);
+      sound = StepOverSubfields(reader, begin, end, subfields);
     }
-    if (!subfields.sound) {
+    if (!sound) {
       result.damaged = true;
       break;
     }
