@@ -38,7 +38,7 @@ void WriterList::Tally(std::string_view name, uint64_t text_bytes) {
 }
 
 void WriterList::Grow() {
-  std::vector<Slot> grown(slots_.size() * 2);
+  std::vector<Slot, platform::LargeAllocator<Slot>> grown(slots_.size() * 2);
   const size_t mask = grown.size() - 1;
   for (uint32_t& at : order_) {
     const Slot& slot = slots_[at];

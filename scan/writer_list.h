@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/squish_format.h"
+#include "platform/large_memory.h"
 
 namespace vuno::scan {
 
@@ -53,7 +54,7 @@ class WriterList {
 
   void Grow();
 
-  std::vector<Slot> slots_;
+  std::vector<Slot, platform::LargeAllocator<Slot>> slots_;
   std::vector<uint32_t> order_;  // slot of each writer, in first-met order
   uint64_t seed_;
   mutable std::vector<WriterEntry> entries_;
