@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/large_memory.h"
 #include "scan/name_hash.h"
 
 namespace vuno::scan {
@@ -82,7 +83,7 @@ class TextTally {
   // texts a few places ahead are asked for early, so the lookups overlap.
   void AddAll(const TextTally& other) {
     constexpr size_t kAhead = 8;
-    const std::vector<Slot>& from = other.slots_;
+    const auto& from = other.slots_;
     size_t ahead = 0;
     for (size_t i = 0; i < from.size(); ++i) {
       for (ahead = std::max(ahead, i); ahead < from.size() && ahead < i + kAhead; ++ahead) {
@@ -116,7 +117,7 @@ class TextTally {
   static std::string_view Cut(std::string_view text) { return text.size() > Width ? text.substr(0, Width) : text; }
 
   void Grow() {
-    std::vector<Slot> grown(slots_.size() * 2);
+    std::vector<Slot, platform::LargeAllocator<Slot>> grown(slots_.size() * 2);
     const size_t mask = grown.size() - 1;
     for (const Slot& slot : slots_) {
       if (!slot.used) continue;
@@ -128,7 +129,7 @@ class TextTally {
     last_ = 0;
   }
 
-  std::vector<Slot> slots_;
+  std::vector<Slot, platform::LargeAllocator<Slot>> slots_;
   size_t size_ = 0;
   size_t last_ = 0;  // the slot of the text added last
   uint64_t seed_;
