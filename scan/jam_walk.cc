@@ -190,8 +190,7 @@ struct Subfields {
   }
   std::string_view name;
   if (!FieldText(reader, subfields.Get(Subfields::kName), kNameBytes, name_copy, &name)) return false;
-  const bool printable = !name.empty() && name[0] >= 0x20 && name[0] <= 0x7E;
-  writers.Tally(printable ? name : kNoName, extra != nullptr ? text_length : 0);
+  writers.Tally(TalliedName(name), extra != nullptr ? text_length : 0);
   if (extra != nullptr) extra->Count({.arrived = stamp, .to = to, .subject = subject});
   return true;
 }

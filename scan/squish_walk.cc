@@ -119,8 +119,6 @@ class VisitedFrames {
   FrameSet backward_;
 };
 
-bool Printable(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
-
 // The bytes of a NUL-padded header field before its first NUL.
 std::string_view Field(const unsigned char* bytes, size_t width) {
   const void* nul = std::memchr(bytes, 0, width);
@@ -137,7 +135,7 @@ uint64_t TextBytes(const unsigned char* lengths) {
 }
 
 void TallyWriter(const unsigned char* from, WriterList& writers, uint64_t text_bytes) {
-  writers.Tally(Printable(from[0]) ? Field(from, kNameBytes) : kNoName, text_bytes);
+  writers.Tally(TalliedName(Field(from, kNameBytes)), text_bytes);
 }
 
 // With the extra tally, the bytes from the frame's lengths to the end of the subject

@@ -28,4 +28,12 @@ struct WalkResult {
 // The name counted for a message whose from-name does not begin with a printable byte.
 inline constexpr std::string_view kNoName = "This user has NoName";
 
+// The writer a message counts for, in either base format: its name (cut at its first
+// NUL) when that begins with a printable byte, else kNoName.
+inline std::string_view TalliedName(std::string_view name) {
+  const bool printable = !name.empty() && static_cast<unsigned char>(name[0]) >= 0x20 &&
+                         static_cast<unsigned char>(name[0]) <= 0x7E;
+  return printable ? name : kNoName;
+}
+
 }  // namespace vuno::scan
