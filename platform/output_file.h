@@ -25,15 +25,13 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // A write that fails is remembered (see failed()); later writes are dropped.
+  // A write that fails is remembered (Flush and Close report it); later writes are dropped.
   void Write(std::string_view bytes);
   // Hands every byte written so far to the system. False once anything failed.
   bool Flush();
   // Flushes and closes; later writes are dropped. False when any write, the flush or
   // the close failed.
   bool Close();
-  // True once a write, flush or close of this file failed.
-  bool failed() const;
 
   // Flushes and closes every open output file. Called by the process exit path.
   static void CloseAll();
@@ -43,7 +41,7 @@ class OutputFile {
   void FlushLocked();
   void CloseLocked();
 
-  mutable std::mutex mutex_;
+  std::mutex mutex_;
   int fd_;
   bool failed_ = false;
   std::string buffer_;

@@ -100,11 +100,6 @@ bool OutputFile::Close() {
   return !failed_;
 }
 
-bool OutputFile::failed() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return failed_;
-}
-
 void OutputFile::CloseAll() {
   std::lock_guard<std::mutex> registry(RegistryMutex());
   for (OutputFile* file = registry_head; file != nullptr; file = file->next_) (void)file->Close();
