@@ -6,6 +6,7 @@
 
 #include "common/format.h"
 #include "common/text_reader.h"
+#include "platform/background_jobs.h"
 #include "platform/console.h"
 #include "platform/data_read_ahead.h"
 #include "platform/file_facts.h"
@@ -150,7 +151,7 @@ void Scan(RunState& state) {
   state.last_run = PackLastRun(s.LastDay, s.LastMon, s.LastYea, s.LastHou, s.LastMin, s.LastSec);
   TextReader list(*state.area_list);
   ScanReporterForRun reporter(state);
-  if (WebReportsWanted(s)) state.extra = std::make_unique<scan::ExtraTally>();
+  if (WebReportsWanted(s)) state.extra = std::make_unique<scan::ExtraTally>(std::make_unique<platform::BackgroundJobs>());
   platform::DataReadAhead read_ahead;
   const scan::ScanInput input{
       .area_list = &list,

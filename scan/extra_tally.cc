@@ -43,21 +43,26 @@ size_t ReplyMarkLength(std::string_view text) {
 
 }  // namespace
 
-ExtraTally::ExtraTally()
-    : receivers_(seed_), subjects_(seed_), area_receivers_(seed_), area_subjects_(seed_) {}
+ExtraTally::ExtraTally(std::unique_ptr<JobQueue> jobs) : jobs_(std::move(jobs)) {
+  // One batch for each job the queue may still hold, one for the walk to fill.
+  batches_.resize((jobs_ != nullptr ? jobs_->capacity() : 0) + 1);
+  for (std::vector<Fields>& batch : batches_) batch.resize(kBatch);
+}
+
+// The jobs still counting refer to this tally.
+ExtraTally::~ExtraTally() {
+  if (jobs_ != nullptr) jobs_->Drain();
+}
 
 void ExtraTally::AreaFailed(const std::string& data_path) {
-  MergeArea();
   areas_.push_back({.path = data_path, .format = AreaFormat::kNone, .status = AreaStatus::kMissing});
 }
 
 void ExtraTally::AreaBegun(const std::string& data_path) {
-  MergeArea();
   areas_.push_back({.path = data_path, .format = FormatOfPath(data_path)});
 }
 
 void ExtraTally::AreaEnded(int64_t header_count, bool damaged) {
-  MergeArea();
   if (areas_.empty()) return;
   areas_.back().messages = header_count;
   if (damaged) areas_.back().status = AreaStatus::kDamaged;
@@ -75,15 +80,89 @@ void ExtraTally::Count(const NewerMessage& message) {
                             static_cast<int>(date & 0x1F));
   }
   if (last_weekday_ >= 0) ++weekdays_[static_cast<size_t>(last_weekday_)];
-  area_receivers_.Add(CutAtNul(message.to), 1);
-  area_subjects_.Add(NormaliseSubject(CutAtNul(message.subject)), 1);
+
+  Fields& fields = batches_[filling_][filled_];
+  const std::string_view to = message.to.substr(0, kReceiverBytes);
+  const std::string_view subject = message.subject.substr(0, kSubjectBytes);
+  fields.to_length = static_cast<uint8_t>(to.size());
+  fields.subject_length = static_cast<uint8_t>(subject.size());
+  // Squish fields come whole, and a copy of a known size costs no call.
+  if (to.size() == kReceiverBytes) {
+    std::memcpy(fields.to, to.data(), kReceiverBytes);
+  } else if (!to.empty()) {
+    std::memcpy(fields.to, to.data(), to.size());
+  }
+  if (subject.size() == kSubjectBytes) {
+    std::memcpy(fields.subject, subject.data(), kSubjectBytes);
+  } else if (!subject.empty()) {
+    std::memcpy(fields.subject, subject.data(), subject.size());
+  }
+  settled_ = false;
+  if (++filled_ == kBatch) SubmitBatch();
 }
 
-void ExtraTally::MergeArea() {
-  receivers_.AddAll(area_receivers_);
-  subjects_.AddAll(area_subjects_);
-  area_receivers_.Clear();
-  area_subjects_.Clear();
+void ExtraTally::SubmitBatch() {
+  const std::vector<Fields>& batch = batches_[filling_];
+  const size_t count = filled_;
+  filling_ = (filling_ + 1) % batches_.size();
+  filled_ = 0;
+  const auto job = [this, &batch, count] { CountBatch(batch, count); };
+  if (jobs_ != nullptr) {
+    jobs_->Submit(job);
+  } else {
+    job();
+  }
+}
+
+void ExtraTally::CountBatch(const std::vector<Fields>& batch, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const Fields& fields = batch[i];
+    Feed(receivers_, pending_receiver_, CutAtNul({fields.to, fields.to_length}));
+    Feed(subjects_, pending_subject_, NormaliseSubject(CutAtNul({fields.subject, fields.subject_length})));
+  }
+}
+
+void ExtraTally::Finish() {
+  if (settled_) return;
+  if (filled_ > 0) SubmitBatch();
+  if (jobs_ != nullptr) jobs_->Drain();
+  Flush(receivers_, pending_receiver_);
+  Flush(subjects_, pending_subject_);
+  settled_ = true;
+}
+
+// Looking is for after the scan, when nothing is counted any more; a tally not
+// finished yet is finished by the first look.
+const TextTally<kReceiverBytes>& ExtraTally::receivers() const {
+  const_cast<ExtraTally*>(this)->Finish();
+  return receivers_;
+}
+
+const TextTally<kSubjectBytes>& ExtraTally::subjects() const {
+  const_cast<ExtraTally*>(this)->Finish();
+  return subjects_;
+}
+
+template <size_t Width>
+void ExtraTally::Feed(TextTally<Width>& table, PendingText<Width>& pending, std::string_view text) {
+  text = TextTally<Width>::Cut(text);
+  if (pending.amount != 0 && pending.view() == text) {
+    ++pending.amount;
+    return;
+  }
+  const uint64_t hash = table.Prefetch(text);
+  Flush(table, pending);
+  pending.hash = hash;
+  pending.amount = 1;
+  pending.length = static_cast<uint8_t>(text.size());
+  if (!text.empty()) std::memcpy(pending.text, text.data(), text.size());
+}
+
+template <size_t Width>
+void ExtraTally::Flush(TextTally<Width>& table, PendingText<Width>& pending) {
+  if (pending.amount == 0) return;
+  table.Add(pending.view(), pending.hash, pending.amount);
+  pending.amount = 0;
 }
 
 std::string_view NormaliseSubject(std::string_view subject) {

@@ -3,17 +3,21 @@
 // messages their hour and weekday of arrival, receivers and subjects. (Their text
 // bytes are summed per writer by WriterList::Tally, in the cache line the writer's
 // count already takes.) Any walk feeds it the same way, whatever the base format.
-// Filled by the scan on the main thread, read-only afterwards.
+// Filled by the scan on the main thread, read-only once Finish has returned. The
+// receivers and subjects are counted by jobs of a queue: beside the walk where the
+// program has threads, so that the walk only copies the two fields.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/job_queue.h"
+
 #include "common/packed_stamp.h"
-#include "scan/name_hash.h"
 #include "scan/text_tally.h"
 
 namespace vuno::scan {
@@ -42,7 +46,11 @@ struct NewerMessage {
 
 class ExtraTally {
  public:
-  ExtraTally();
+  // Without a queue every job runs in place.
+  explicit ExtraTally(std::unique_ptr<JobQueue> jobs = nullptr);
+  ~ExtraTally();  // waits for the jobs still counting
+  ExtraTally(const ExtraTally&) = delete;
+  ExtraTally& operator=(const ExtraTally&) = delete;
 
   // The scan, per entry of the area list: one that could not be opened, or one begun
   // and then ended with the count it printed.
@@ -50,33 +58,74 @@ class ExtraTally {
   void AreaBegun(const std::string& data_path);
   void AreaEnded(int64_t header_count, bool damaged);
 
-  // The walks, for every newer message of the area begun last. Its receiver and
-  // subject are counted in the area's own small tables first and join the board's
-  // at AreaEnded: an area's messages share few receivers and subjects, so most
-  // lookups stay in a table that fits a cache.
+  // The walks, for every newer message of the area begun last. The texts are copied,
+  // so their views need not outlive the call.
   void Count(const NewerMessage& message);
+
+  // Once the scan is over: waits for the counting jobs. The first look at the
+  // receivers or subjects does it too, on the thread that looks.
+  void Finish();
 
   const std::vector<AreaFigures>& areas() const { return areas_; }
   // Hour 0 first; messages whose stamp holds no hour from 0 to 23 are left out.
   const std::array<uint64_t, 24>& hours() const { return hours_; }
   // Monday first; messages whose stamp holds no calendar date are left out.
   const std::array<uint64_t, 7>& weekdays() const { return weekdays_; }
-  const TextTally<kReceiverBytes>& receivers() const { return receivers_; }
-  const TextTally<kSubjectBytes>& subjects() const { return subjects_; }
+  const TextTally<kReceiverBytes>& receivers() const;
+  const TextTally<kSubjectBytes>& subjects() const;
 
  private:
-  void MergeArea();
+  // A newer message's two fields as the walk handed them over, not yet cut at a NUL.
+  struct Fields {
+    uint8_t to_length;
+    uint8_t subject_length;
+    char to[kReceiverBytes];
+    char subject[kSubjectBytes];
+  };
+  // Enough messages that handing a batch over costs nothing beside counting it, few
+  // enough that the batches in hand stay in the cache.
+  static constexpr size_t kBatch = 4096;
+
+  // The text a table was handed last, with how often it came in a row. It is added
+  // only when another text comes, while the slot of that other text, asked for then,
+  // is on its way from memory; a run of the same text ("All", a thread's subject)
+  // costs no hash at all.
+  template <size_t Width>
+  struct PendingText {
+    uint64_t hash = 0;
+    uint64_t amount = 0;
+    uint8_t length = 0;
+    char text[Width];
+
+    std::string_view view() const { return std::string_view(text, length); }
+  };
+
+  template <size_t Width>
+  static void Feed(TextTally<Width>& table, PendingText<Width>& pending, std::string_view text);
+  template <size_t Width>
+  static void Flush(TextTally<Width>& table, PendingText<Width>& pending);
+  void SubmitBatch();
+  void CountBatch(const std::vector<Fields>& batch, size_t count);
 
   std::vector<AreaFigures> areas_;
   std::array<uint64_t, 24> hours_{};
   std::array<uint64_t, 7> weekdays_{};
-  uint64_t seed_ = RunHashSeed();  // one for all four tables, declared before them
-  TextTally<kReceiverBytes> receivers_;
-  TextTally<kSubjectBytes> subjects_;
-  TextTally<kReceiverBytes> area_receivers_;
-  TextTally<kSubjectBytes> area_subjects_;
   uint32_t last_date_ = 0;  // most messages in a row arrive on one day
   int last_weekday_ = -1;
+
+  // The batches: one being filled by the walk, the others counted or free. Enough of
+  // them that the one filled next is free whenever SubmitBatch has returned.
+  std::vector<std::vector<Fields>> batches_;
+  size_t filling_ = 0;
+  size_t filled_ = 0;
+  bool settled_ = true;
+  std::unique_ptr<JobQueue> jobs_;
+
+  // Touched by the counting jobs only, one at a time, until Settle.
+  TextTally<kReceiverBytes> receivers_;
+  TextTally<kSubjectBytes> subjects_;
+  PendingText<kReceiverBytes> pending_receiver_;
+  PendingText<kSubjectBytes> pending_subject_;
 };
 
 // The subject with its leading reply marks ("Re:", "Re^2:", "Re[3]:", in any letter

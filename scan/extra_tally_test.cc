@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -136,25 +138,57 @@ TEST(TextTally, SumsAmountsPerTextAcrossGrowth) {
   EXPECT_EQ(map.at("longer t"), 1u);
 }
 
-// Many areas: receivers and subjects are cut at their first NUL and to their width,
-// and an area's totals join the board's.
-TEST(ExtraTally, ReceiversAndSubjectsOverManyAreas) {
-  ExtraTally tally;
-  const std::string long_subject(80, 's');
-  for (int area = 0; area < 5; ++area) {
-    tally.AreaBegun("area" + std::to_string(area) + ".SQD");
-    for (int i = 0; i < 7000; ++i) {
-      const std::string to = i % 3 == 0 ? std::string("All\0junk", 8) : "Writer " + std::to_string(i % 97);
-      const std::string subject = i % 11 == 0 ? long_subject : "Re: thread " + std::to_string((i + area) % 301);
-      tally.Count({.arrived = 0x1F216000u, .to = to, .subject = subject});
-    }
-    tally.AreaEnded(7000, false);
+// A queue that keeps every job as long as it may, so a batch handed over is counted
+// only after the walk has filled the batches that come next.
+class LateJobs : public JobQueue {
+ public:
+  size_t capacity() const override { return 2; }
+  void Submit(std::function<void()> job) override {
+    if (jobs_.size() == capacity()) RunOldest();
+    jobs_.push_back(std::move(job));
   }
-  const auto receivers = AsMap(tally.receivers().Entries());
-  EXPECT_EQ(receivers.at("All"), 5u * 2334u);
-  EXPECT_EQ(receivers.size(), 98u);
-  EXPECT_EQ(AsMap(tally.subjects().Entries()).at(std::string(72, 's')), 5u * 637u);
-  EXPECT_EQ(tally.areas()[4].newer, 7000u);
+  void Drain() override {
+    while (!jobs_.empty()) RunOldest();
+  }
+
+ private:
+  void RunOldest() {
+    std::function<void()> job = std::move(jobs_.front());
+    jobs_.pop_front();
+    job();
+  }
+  std::deque<std::function<void()>> jobs_;
+};
+
+// Many areas: receivers and subjects are cut at their first NUL and to their width,
+// and an area's totals join the board's, whether the batches are counted in place or
+// late.
+TEST(ExtraTally, ReceiversAndSubjectsOverManyAreas) {
+  for (const bool late : {false, true}) {
+    SCOPED_TRACE(late ? "late" : "in place");
+    ExtraTally tally(late ? std::make_unique<LateJobs>() : nullptr);
+    const std::string long_subject(80, 's');
+    for (int area = 0; area < 5; ++area) {
+      tally.AreaBegun("area" + std::to_string(area) + ".SQD");
+      for (int i = 0; i < 7000; ++i) {
+        const std::string to = i % 3 == 0 ? std::string("All\0junk", 8) : "Writer " + std::to_string(i % 97);
+        const std::string subject = i % 11 == 0 ? long_subject : "Re: thread " + std::to_string((i + area) % 301);
+        tally.Count({.arrived = 0x1F216000u, .to = to, .subject = subject});
+      }
+      tally.AreaEnded(7000, false);
+    }
+    tally.Finish();
+    const auto receivers = AsMap(tally.receivers().Entries());
+    EXPECT_EQ(receivers.at("All"), 5u * 2334u);
+    EXPECT_EQ(receivers.at("Writer 1"), 5u * 49u);
+    EXPECT_EQ(receivers.size(), 98u);
+    const auto subjects = AsMap(tally.subjects().Entries());
+    EXPECT_EQ(subjects.at(std::string(72, 's')), 5u * 637u);
+    uint64_t all = 0;
+    for (const auto& [subject, total] : subjects) all += total;
+    EXPECT_EQ(all, 5u * 7000u);
+    EXPECT_EQ(tally.areas()[4].newer, 7000u);
+  }
 }
 
 }  // namespace

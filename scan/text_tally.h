@@ -1,12 +1,15 @@
 // TextTally: an amount per text of at most `Width` bytes (a receiver's name, a
-// subject, a writer's name), summed as the scan meets them. Lookup is an open-address
-// hash table with the text in its slot, so one lookup touches one place in memory.
+// subject), summed as the scan meets them. Lookup is an open-address hash table of
+// 16-byte slots holding a total, a tag of the hash and the place of the text, which
+// is kept once in a packed store. A board's tens of thousands of subjects then take
+// a table that stays in the cache, where slots holding the text itself took many
+// times the room and had to be zeroed page by page as the table grew.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -18,81 +21,48 @@ namespace vuno::scan {
 
 template <size_t Width>
 class TextTally {
+  static_assert(Width < 256, "a text's length is kept in one byte");
+
  public:
   TextTally() : TextTally(RunHashSeed()) {}
-  // Tables of one seed give a text the same hash, so AddAll need not hash again.
   explicit TextTally(uint64_t seed) : slots_(256), seed_(seed) {}
 
-  // Adds `amount` to the total of `text`, cut to Width bytes. Texts often come
-  // again straight away (a thread's subject, "All"): that costs no hash.
-  void Add(std::string_view text, uint64_t amount) {
-    text = Cut(text);
-    const Slot& last = slots_[last_];
-    if (last.used && last.length == text.size() && std::memcmp(last.text, text.data(), text.size()) == 0) {
-      slots_[last_].total += amount;
-      return;
-    }
-    Add(text, HashName(text, seed_), amount);
-  }
+  // Adds `amount` to the total of `text`, cut to Width bytes.
+  void Add(std::string_view text, uint64_t amount) { Add(text, Hash(text), amount); }
 
   // The hash of `text` for the Add that follows; its slot is asked for from memory
   // now, so the caller can do other work (or another lookup) while it comes.
   uint64_t Prefetch(std::string_view text) const {
-    const uint64_t hash = HashName(Cut(text), seed_);
+    const uint64_t hash = Hash(text);
     __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
     return hash;
   }
 
-  // Add with the hash that Prefetch gave for this `text` (it stays valid however the
-  // table grows).
+  // Add with the hash that Prefetch (or Hash) gave for this `text`; it stays valid
+  // however the table grows.
   void Add(std::string_view text, uint64_t hash, uint64_t amount) {
     text = Cut(text);
+    const uint32_t tag = Tag(hash);
     const size_t mask = slots_.size() - 1;
     size_t at = hash & mask;
     for (;; at = (at + 1) & mask) {
       Slot& slot = slots_[at];
-      if (!slot.used) break;
-      if (slot.hash == hash && slot.length == text.size() &&
-          std::memcmp(slot.text, text.data(), text.size()) == 0) {
+      if (slot.place == 0) break;
+      if (slot.tag == tag && TextAt(slot.place) == text) {
         slot.total += amount;
-        last_ = at;
         return;
       }
     }
-    last_ = at;
     Slot& slot = slots_[at];
-    slot.used = true;
-    slot.hash = hash;
     slot.total = amount;
-    slot.length = static_cast<uint8_t>(text.size());
-    std::memcpy(slot.text, text.data(), text.size());
+    slot.tag = tag;
+    slot.place = Store(text);
     if (++size_ * 2 > slots_.size()) Grow();
   }
 
+  uint64_t Hash(std::string_view text) const { return HashName(Cut(text), seed_); }
+
   size_t size() const { return size_; }
-
-  // Forgets every text, keeping the room the table has grown to.
-  void Clear() {
-    if (size_ == 0) return;
-    for (Slot& slot : slots_) slot.used = false;
-    size_ = 0;
-    last_ = 0;
-  }
-
-  // Adds every total of `other`, a table of the same seed, to this one. The slots of
-  // texts a few places ahead are asked for early, so the lookups overlap.
-  void AddAll(const TextTally& other) {
-    constexpr size_t kAhead = 8;
-    const auto& from = other.slots_;
-    size_t ahead = 0;
-    for (size_t i = 0; i < from.size(); ++i) {
-      for (ahead = std::max(ahead, i); ahead < from.size() && ahead < i + kAhead; ++ahead) {
-        if (from[ahead].used) __builtin_prefetch(&slots_[from[ahead].hash & (slots_.size() - 1)]);
-      }
-      const Slot& slot = from[i];
-      if (slot.used) Add(std::string_view(slot.text, slot.length), slot.hash, slot.total);
-    }
-  }
 
   // Every text with its total, in no particular order; the views live as long as the
   // tally and no Add follows.
@@ -100,38 +70,53 @@ class TextTally {
     std::vector<std::pair<std::string_view, uint64_t>> entries;
     entries.reserve(size_);
     for (const Slot& slot : slots_) {
-      if (slot.used) entries.emplace_back(std::string_view(slot.text, slot.length), slot.total);
+      if (slot.place != 0) entries.emplace_back(TextAt(slot.place), slot.total);
     }
     return entries;
   }
 
+  static std::string_view Cut(std::string_view text) { return text.size() > Width ? text.substr(0, Width) : text; }
+
  private:
   struct Slot {
-    uint64_t hash = 0;
     uint64_t total = 0;
-    bool used = false;
-    uint8_t length = 0;
-    char text[Width];
+    uint32_t tag = 0;
+    // Where the text's length byte lies in the store, plus one; 0 for a free slot.
+    // Store keeps the store below 4 GiB (a board would need tens of millions of
+    // distinct subjects to come near), and runs out of memory like any table beyond.
+    uint32_t place = 0;
   };
 
-  static std::string_view Cut(std::string_view text) { return text.size() > Width ? text.substr(0, Width) : text; }
+  static uint32_t Tag(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
+
+  std::string_view TextAt(uint32_t place) const {
+    const char* at = store_.data() + (place - 1);
+    return std::string_view(at + 1, static_cast<unsigned char>(*at));
+  }
+
+  uint32_t Store(std::string_view text) {
+    if (store_.size() + 1 + text.size() >= UINT32_MAX) throw std::bad_alloc();
+    const auto place = static_cast<uint32_t>(store_.size() + 1);
+    store_.push_back(static_cast<char>(text.size()));
+    store_.insert(store_.end(), text.begin(), text.end());
+    return place;
+  }
 
   void Grow() {
     std::vector<Slot, platform::LargeAllocator<Slot>> grown(slots_.size() * 2);
     const size_t mask = grown.size() - 1;
     for (const Slot& slot : slots_) {
-      if (!slot.used) continue;
-      size_t to = slot.hash & mask;
-      while (grown[to].used) to = (to + 1) & mask;
+      if (slot.place == 0) continue;
+      size_t to = HashName(TextAt(slot.place), seed_) & mask;
+      while (grown[to].place != 0) to = (to + 1) & mask;
       grown[to] = slot;
     }
     slots_.swap(grown);
-    last_ = 0;
   }
 
   std::vector<Slot, platform::LargeAllocator<Slot>> slots_;
+  std::vector<char> store_;
   size_t size_ = 0;
-  size_t last_ = 0;  // the slot of the text added last
   uint64_t seed_;
 };
 
