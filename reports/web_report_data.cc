@@ -62,7 +62,7 @@ std::string LocalTimeText(const LocalTime& t) {
   return DateTimeText(t.year + 1900, t.month + 1, t.mday, t.hour, t.minute, t.second);
 }
 
-WebReportData GatherWebReportData(const WebReportInputs& in) {
+WebReportData GatherScanFigures(const WebReportInputs& in) {
   Utf8Converter convert(in.charset);
   const ShownWriters shown(*in.roster, *in.hidden_names);
   WebReportData data;
@@ -70,22 +70,9 @@ WebReportData GatherWebReportData(const WebReportInputs& in) {
   data.version = std::string(in.version);
   data.board = convert.ToUtf8(in.board);
   data.period_from = StampText(in.last_run);
-  data.period_to = LocalTimeText(in.write_back_time);
   data.areas = in.counters.areas_seen;
   data.messages = in.counters.message_total;
   data.area_errors = in.counters.area_errors;
-  data.writers = in.writers.size();
-  for (const scan::WriterEntry& writer : in.writers) data.newer += writer.msgCount;
-
-  uint64_t rank = 0;
-  for (const scan::WriterEntry* writer : RankedWriters(in.writers, shown, in.best_count)) {
-    data.ranking.push_back({++rank, convert.ToUtf8(ListName(writer->Name())), writer->msgCount});
-  }
-  for (const scan::WriterEntry& writer : in.writers) {
-    if (data.top_writers.size() >= kTopWriters) break;
-    if (shown.IsHidden(writer.Name())) continue;
-    data.top_writers.push_back({convert.ToUtf8(writer.Name()), writer.msgCount, shown.IsLocal(writer.Name())});
-  }
 
   const scan::DayTally& days = *in.days;
   for (int year = days.baseYear(); year < days.baseYear() + days.yearCount(); ++year) {
@@ -111,10 +98,36 @@ WebReportData GatherWebReportData(const WebReportInputs& in) {
   const auto keep_all = [](const Entry&) { return false; };
   data.receivers = Top(extra.receivers().Entries(), kTopEntries, convert, hidden);
   data.subjects = Top(extra.subjects().Entries(), kTopEntries, convert, keep_all);
+  return data;
+}
+
+void AddWriterFigures(const WebReportInputs& in, WebReportData& data) {
+  Utf8Converter convert(in.charset);
+  const ShownWriters shown(*in.roster, *in.hidden_names);
+  data.period_to = LocalTimeText(in.write_back_time);
+  data.writers = in.writers.size();
+  for (const scan::WriterEntry& writer : in.writers) data.newer += writer.msgCount;
+
+  uint64_t rank = 0;
+  for (const scan::WriterEntry* writer : RankedWriters(in.writers, shown, in.best_count)) {
+    data.ranking.push_back({++rank, convert.ToUtf8(ListName(writer->Name())), writer->msgCount});
+  }
+  for (const scan::WriterEntry& writer : in.writers) {
+    if (data.top_writers.size() >= kTopWriters) break;
+    if (shown.IsHidden(writer.Name())) continue;
+    data.top_writers.push_back({convert.ToUtf8(writer.Name()), writer.msgCount, shown.IsLocal(writer.Name())});
+  }
+
+  const auto hidden = [&](const Entry& e) { return shown.IsHidden(e.first); };
   std::vector<Entry> text_bytes;
   text_bytes.reserve(in.writers.size());
   for (const scan::WriterEntry& writer : in.writers) text_bytes.emplace_back(writer.Name(), writer.text_bytes);
   data.text_bytes = Top(std::move(text_bytes), kTopEntries, convert, hidden);
+}
+
+WebReportData GatherWebReportData(const WebReportInputs& in) {
+  WebReportData data = GatherScanFigures(in);
+  AddWriterFigures(in, data);
   return data;
 }
 

@@ -96,6 +96,12 @@ struct WebReportInputs {
 
 [[nodiscard]] WebReportData GatherWebReportData(const WebReportInputs& inputs);
 
+// The same in two steps, so the first can run while the writers are being sorted:
+// every figure of the scan but those of the writers (`writers`, `best_count` and
+// `write_back_time` are not looked at), then those.
+[[nodiscard]] WebReportData GatherScanFigures(const WebReportInputs& inputs);
+void AddWriterFigures(const WebReportInputs& inputs, WebReportData& data);
+
 // "YYYY-MM-DD", or "YYYY-MM" for a line of the list of months.
 std::string DayLineText(const DayLine& line);
 

@@ -246,7 +246,12 @@ void RunProgram(int argc, char** argv, const ProgramParts& parts) {
 
   platform::Worker sort = platform::Worker::Start([&] { SortWritersJob(state); }, kWorkerStackBytes);
   roster.Join();
+  std::optional<platform::Worker> web_figures;
+  if (state.extra) {
+    web_figures.emplace(platform::Worker::Start([&] { GatherWebScanFigures(state); }, kWorkerStackBytes));
+  }
   sort.Join();
+  if (web_figures) web_figures->Join();
   if (state.profile.write_back_time_from_sort) state.write_back_time = state.sort_time;
 
   LogTimed(state, t.MsgWritingUsers);

@@ -12,6 +12,7 @@
 #include "platform/input_file.h"
 #include "platform/output_file.h"
 #include "reports/local_roster.h"
+#include "reports/web_report_data.h"
 #include "run/build_profile.h"
 #include "run/settings.h"
 #include "scan/area_scan.h"
@@ -62,6 +63,7 @@ struct RunState {
   reports::LocalRoster roster;                  // the roster reader, then the ranking
   scan::ScanCounters counters;                  // the scan
   std::unique_ptr<scan::ExtraTally> extra;      // the scan, only for the web reports
+  reports::WebReportData web_data;              // the web reports' jobs: their figures
   std::string web_page;                         // the web reports' job: the HTML page
   std::string web_document;                     // the web reports' job: the JSON document
   PackedStamp last_run = 0;

@@ -1,11 +1,15 @@
 #include "run/web_reports.h"
 
+#include <optional>
+
 #include "common/format.h"
 #include "platform/console.h"
 #include "platform/published_file.h"
+#include "platform/worker.h"
 #include "reports/html_report.h"
 #include "reports/json_report.h"
 #include "reports/web_report_data.h"
+#include "run/report_workers.h"
 
 namespace vuno::run {
 
@@ -29,15 +33,17 @@ bool WebReportsWanted(const Settings& settings) {
   return settings.HtmlFile.has_value() || settings.JsonFile.has_value();
 }
 
-void PrepareWebReports(RunState& state) {
+namespace {
+
+// The writers only once they are sorted: the sort rebuilds the list in place.
+reports::WebReportInputs Inputs(const RunState& state, const std::string& board, bool sorted) {
   const Settings& s = state.settings;
-  const std::string board = BoardName(s);
-  const reports::WebReportData data = reports::GatherWebReportData({
+  return {
       .program = state.program_name,
       .version = state.version,
       .board = board,
       .charset = s.Charset,
-      .writers = state.writers.entries(),
+      .writers = sorted ? state.writers.entries() : std::span<const scan::WriterEntry>(),
       .roster = &state.roster,
       .hidden_names = &s.HiddenNames,
       .best_count = s.BestCount,
@@ -46,9 +52,29 @@ void PrepareWebReports(RunState& state) {
       .counters = state.counters,
       .last_run = state.last_run,
       .write_back_time = state.write_back_time,
-  });
+  };
+}
+
+}  // namespace
+
+void GatherWebScanFigures(RunState& state) {
+  state.extra->Finish();
+  const std::string board = BoardName(state.settings);
+  state.web_data = reports::GatherScanFigures(Inputs(state, board, false));
+}
+
+void PrepareWebReports(RunState& state) {
+  const Settings& s = state.settings;
+  const std::string board = BoardName(s);
+  reports::AddWriterFigures(Inputs(state, board, true), state.web_data);
+  const reports::WebReportData& data = state.web_data;
+  // The two are built from the same figures and take about as long.
+  std::optional<platform::Worker> json;
+  if (s.JsonFile) {
+    json.emplace(platform::Worker::Start([&] { state.web_document = reports::JsonReport(data); }, kWorkerStackBytes));
+  }
   if (s.HtmlFile) state.web_page = reports::HtmlReport(data, state.texts.web);
-  if (s.JsonFile) state.web_document = reports::JsonReport(data);
+  if (json) json->Join();
 }
 
 void WriteWebReports(RunState& state) {

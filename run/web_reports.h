@@ -10,8 +10,13 @@ namespace vuno::run {
 // True when HtmlFile or JsonFile is set: only then does the scan gather the extra tally.
 bool WebReportsWanted(const Settings& settings);
 
-// Builds the page and the document asked for, from the sorted writers, the roster,
-// the day table and the extra tally of `state`: a job beside the report writers.
+// The figures of the page and the document that do not depend on the writers' order,
+// from the roster, the day table and the extra tally of `state`: a job beside the
+// sort, once the roster has been read.
+void GatherWebScanFigures(RunState& state);
+
+// Adds the writers' figures, from the sorted writers, and builds the page and the
+// document asked for: a job beside the report writers, after GatherWebScanFigures.
 void PrepareWebReports(RunState& state);
 
 // Writes the files built by PrepareWebReports.
