@@ -80,7 +80,8 @@ TEST(SortWriters, MatchesTheExchangeSortOnRandomLists) {
     Pairs list;
     const int size = static_cast<int>(random() % 40);
     for (int i = 0; i < size; ++i) {
-      std::string name;
+      // Half the names share a stem of up to 17 bytes, so some differ only late.
+      std::string name = random() % 2 ? std::string("Andreas B. Muelle", random() % 18) : "";
       const int length = 1 + static_cast<int>(random() % 4);
       for (int k = 0; k < length; ++k) name.push_back(alphabet[random() % alphabet.size()]);
       // Names in a tally are unique.

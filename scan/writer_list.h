@@ -33,7 +33,7 @@ class WriterList {
   // appends it with a count of 1; adds `text_bytes` to the writer's text bytes.
   void Tally(std::string_view name, uint64_t text_bytes = 0);
 
-  uint64_t writerCount() const { return order_.size(); }
+  uint64_t writerCount() const;
   // The writers in first-met order. Read once the tally is complete.
   const std::vector<WriterEntry>& entries() const;
   // For the sort, which reorders the entries; no Tally may follow.
@@ -52,11 +52,24 @@ class WriterList {
   };
   static_assert(sizeof(Slot) == 64, "a writer's lookup touches one cache line");
 
+  // The writer tallied last, added to the table only when another writer comes: its
+  // slot is asked for from memory first, so the walk need not wait for it.
+  struct Pending {
+    uint64_t hash = 0;
+    uint64_t msgCount = 0;  // 0: none
+    uint64_t text_bytes = 0;
+    uint8_t name_length = 0;
+    char name[kNameBytes];
+  };
+
+  void Add(const Pending& writer);
+  void Settle();
   void Grow();
 
   std::vector<Slot, platform::LargeAllocator<Slot>> slots_;
   std::vector<uint32_t> order_;  // slot of each writer, in first-met order
   uint64_t seed_;
+  Pending pending_;
   mutable std::vector<WriterEntry> entries_;
   mutable bool entries_stale_ = false;
 };

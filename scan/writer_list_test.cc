@@ -7,16 +7,24 @@
 namespace vuno::scan {
 namespace {
 
+// Runs of one writer, and looks at the list between tallies, count like any other.
 TEST(WriterList, KeepsFirstMetOrderAndSumsCounts) {
   WriterList writers;
-  for (const char* name : {"Bob", "Anna", "Bob", "bob", "Bob ", "Anna", "Bob"}) writers.Tally(name);
+  uint64_t bytes = 0;
+  for (const char* name : {"Bob", "Bob", "Anna", "Bob", "bob"}) writers.Tally(name, ++bytes);
+  EXPECT_EQ(writers.writerCount(), 3u);
+  EXPECT_EQ(writers.entries()[0].msgCount, 3u);
+  for (const char* name : {"bob", "Bob ", "Anna", "Anna", "Bob"}) writers.Tally(name, ++bytes);
   ASSERT_EQ(writers.writerCount(), 4u);
   const auto& e = writers.entries();
   EXPECT_EQ(e[0].Name(), "Bob");
-  EXPECT_EQ(e[0].msgCount, 3u);
+  EXPECT_EQ(e[0].msgCount, 4u);
+  EXPECT_EQ(e[0].text_bytes, 1u + 2u + 4u + 10u);
   EXPECT_EQ(e[1].Name(), "Anna");
-  EXPECT_EQ(e[1].msgCount, 2u);
+  EXPECT_EQ(e[1].msgCount, 3u);
+  EXPECT_EQ(e[1].text_bytes, 3u + 8u + 9u);
   EXPECT_EQ(e[2].Name(), "bob");
+  EXPECT_EQ(e[2].msgCount, 2u);
   EXPECT_EQ(e[3].Name(), "Bob ");
 }
 
