@@ -10,9 +10,26 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json Counted(const std::vector<CountedText>& list, const char* text_field, const char* count_field) {
+// The lists are built element by element and moved into place: brace lists copy
+// every value they hold once more, which costs more than all the rest of the work
+// on a board with thousands of writers and days.
+Json Array(size_t size) {
   Json array = Json::array();
-  for (const CountedText& entry : list) array.push_back({{text_field, entry.text}, {count_field, entry.count}});
+  array.get_ref<Json::array_t&>().reserve(size);
+  return array;
+}
+
+template <typename A, typename B>
+Json Pair(const char* a_field, A a, const char* b_field, B b) {
+  Json object = Json::object();
+  object[a_field] = std::move(a);
+  object[b_field] = std::move(b);
+  return object;
+}
+
+Json Counted(const std::vector<CountedText>& list, const char* text_field, const char* count_field) {
+  Json array = Array(list.size());
+  for (const CountedText& entry : list) array.push_back(Pair(text_field, entry.text, count_field, entry.count));
   return array;
 }
 
@@ -48,9 +65,13 @@ std::string JsonReport(const WebReportData& data) {
                    {"new", data.newer},
                    {"writers", data.writers},
                    {"area_errors", data.area_errors}};
-  Json ranking = Json::array();
+  Json ranking = Array(data.ranking.size());
   for (const RankedLine& line : data.ranking) {
-    ranking.push_back({{"rank", line.rank}, {"name", line.name}, {"messages", line.messages}});
+    Json entry = Json::object();
+    entry["rank"] = line.rank;
+    entry["name"] = line.name;
+    entry["messages"] = line.messages;
+    ranking.push_back(std::move(entry));
   }
   doc["ranking"] = std::move(ranking);
   Json writers = Json::array();
@@ -67,13 +88,11 @@ std::string JsonReport(const WebReportData& data) {
                      {"status", StatusField(area.status)}});
   }
   doc["areas"] = std::move(areas);
-  Json days = Json::array();
-  for (const DayLine& day : data.days) days.push_back({{"date", DayLineText(day)}, {"messages", day.messages}});
+  Json days = Array(data.days.size());
+  for (const DayLine& day : data.days) days.push_back(Pair("date", DayLineText(day), "messages", day.messages));
   doc["days"] = std::move(days);
-  Json months = Json::array();
-  for (const DayLine& month : data.months) {
-    months.push_back({{"month", DayLineText(month)}, {"messages", month.messages}});
-  }
+  Json months = Array(data.months.size());
+  for (const DayLine& month : data.months) months.push_back(Pair("month", DayLineText(month), "messages", month.messages));
   doc["months"] = std::move(months);
   doc["hours"] = data.hours;
   doc["weekdays"] = data.weekdays;

@@ -46,7 +46,7 @@ size_t ReplyMarkLength(std::string_view text) {
 ExtraTally::ExtraTally(std::unique_ptr<JobQueue> jobs) : jobs_(std::move(jobs)) {
   // One batch for each job the queue may still hold, one for the walk to fill.
   batches_.resize((jobs_ != nullptr ? jobs_->capacity() : 0) + 1);
-  for (std::vector<Fields>& batch : batches_) batch.resize(kBatch);
+  for (std::vector<char>& batch : batches_) batch.resize(kBatchBytes);
 }
 
 // The jobs still counting refer to this tally.
@@ -81,32 +81,29 @@ void ExtraTally::Count(const NewerMessage& message) {
   }
   if (last_weekday_ >= 0) ++weekdays_[static_cast<size_t>(last_weekday_)];
 
-  Fields& fields = batches_[filling_][filled_];
-  const std::string_view to = message.to.substr(0, kReceiverBytes);
-  const std::string_view subject = message.subject.substr(0, kSubjectBytes);
-  fields.to_length = static_cast<uint8_t>(to.size());
-  fields.subject_length = static_cast<uint8_t>(subject.size());
-  // Squish fields come whole, and a copy of a known size costs no call.
-  if (to.size() == kReceiverBytes) {
-    std::memcpy(fields.to, to.data(), kReceiverBytes);
-  } else if (!to.empty()) {
-    std::memcpy(fields.to, to.data(), to.size());
-  }
-  if (subject.size() == kSubjectBytes) {
-    std::memcpy(fields.subject, subject.data(), kSubjectBytes);
-  } else if (!subject.empty()) {
-    std::memcpy(fields.subject, subject.data(), subject.size());
-  }
+  // The texts as counted, packed one after the other: an "All" takes five bytes of the
+  // batch, not a whole field, and every byte written here is one the counting thread
+  // has to fetch from this one's cache.
+  const std::string_view to = CutAtNul(message.to.substr(0, kReceiverBytes));
+  const std::string_view subject = CutAtNul(message.subject.substr(0, kSubjectBytes));
+  char* at = batches_[filling_].data() + filled_;
+  *at++ = static_cast<char>(to.size());
+  if (!to.empty()) std::memcpy(at, to.data(), to.size());
+  at += to.size();
+  *at++ = static_cast<char>(subject.size());
+  if (!subject.empty()) std::memcpy(at, subject.data(), subject.size());
+  at += subject.size();
+  filled_ = static_cast<size_t>(at - batches_[filling_].data());
   settled_ = false;
-  if (++filled_ == kBatch) SubmitBatch();
+  if (kBatchBytes - filled_ < kLongestMessage) SubmitBatch();
 }
 
 void ExtraTally::SubmitBatch() {
-  const std::vector<Fields>& batch = batches_[filling_];
-  const size_t count = filled_;
+  const std::vector<char>& batch = batches_[filling_];
+  const size_t used = filled_;
   filling_ = (filling_ + 1) % batches_.size();
   filled_ = 0;
-  const auto job = [this, &batch, count] { CountBatch(batch, count); };
+  const auto job = [this, &batch, used] { CountBatch(batch, used); };
   if (jobs_ != nullptr) {
     jobs_->Submit(job);
   } else {
@@ -114,11 +111,18 @@ void ExtraTally::SubmitBatch() {
   }
 }
 
-void ExtraTally::CountBatch(const std::vector<Fields>& batch, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    const Fields& fields = batch[i];
-    Feed(receivers_, pending_receiver_, CutAtNul({fields.to, fields.to_length}));
-    Feed(subjects_, pending_subject_, NormaliseSubject(CutAtNul({fields.subject, fields.subject_length})));
+void ExtraTally::CountBatch(const std::vector<char>& batch, size_t used) {
+  const char* at = batch.data();
+  const char* const end = at + used;
+  while (at < end) {
+    const size_t to_length = static_cast<unsigned char>(*at++);
+    const std::string_view to(at, to_length);
+    at += to_length;
+    const size_t subject_length = static_cast<unsigned char>(*at++);
+    const std::string_view subject(at, subject_length);
+    at += subject_length;
+    Feed(receivers_, pending_receiver_, to);
+    Feed(subjects_, pending_subject_, NormaliseSubject(subject));
   }
 }
 

@@ -75,16 +75,10 @@ class ExtraTally {
   const TextTally<kSubjectBytes>& subjects() const;
 
  private:
-  // A newer message's two fields as the walk handed them over, not yet cut at a NUL.
-  struct Fields {
-    uint8_t to_length;
-    uint8_t subject_length;
-    char to[kReceiverBytes];
-    char subject[kSubjectBytes];
-  };
-  // Enough messages that handing a batch over costs nothing beside counting it, few
-  // enough that the batches in hand stay in the cache.
-  static constexpr size_t kBatch = 4096;
+  // Batches of the texts handed over: enough that handing one over costs nothing
+  // beside counting it, few enough bytes that those in hand stay in the caches.
+  static constexpr size_t kBatchBytes = size_t{128} << 10;
+  static constexpr size_t kLongestMessage = 2 + kReceiverBytes + kSubjectBytes;
 
   // The text a table was handed last, with how often it came in a row. It is added
   // only when another text comes, while the slot of that other text, asked for then,
@@ -105,7 +99,7 @@ class ExtraTally {
   template <size_t Width>
   static void Flush(TextTally<Width>& table, PendingText<Width>& pending);
   void SubmitBatch();
-  void CountBatch(const std::vector<Fields>& batch, size_t count);
+  void CountBatch(const std::vector<char>& batch, size_t used);
 
   std::vector<AreaFigures> areas_;
   std::array<uint64_t, 24> hours_{};
@@ -115,9 +109,9 @@ class ExtraTally {
 
   // The batches: one being filled by the walk, the others counted or free. Enough of
   // them that the one filled next is free whenever SubmitBatch has returned.
-  std::vector<std::vector<Fields>> batches_;
+  std::vector<std::vector<char>> batches_;
   size_t filling_ = 0;
-  size_t filled_ = 0;
+  size_t filled_ = 0;  // bytes
   bool settled_ = true;
   std::unique_ptr<JobQueue> jobs_;
 
