@@ -21,15 +21,27 @@ bool ComesFirst(const Entry& a, const Entry& b) {
                                       [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
 }
 
-// The `limit` first entries in that order, leaving out those `skip` refuses.
+// The `limit` first entries in that order, leaving out those `skip` refuses. Few are
+// ever refused, so `skip` is asked only of the entries that come first: a window
+// twice the size needed, widened while refusals leave it short.
 template <typename Skip>
 std::vector<CountedText> Top(std::vector<Entry> entries, size_t limit, Utf8Converter& convert, Skip skip) {
-  std::erase_if(entries, skip);
-  const size_t n = std::min(limit, entries.size());
-  std::partial_sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(n), entries.end(), ComesFirst);
   std::vector<CountedText> top;
-  for (size_t i = 0; i < n; ++i) top.push_back({convert.ToUtf8(entries[i].first), entries[i].second});
-  return top;
+  size_t window = std::min(entries.size(), 2 * limit);
+  size_t sorted = 0;
+  size_t next = 0;  // the first entry not yet asked about
+  for (;;) {
+    if (window > sorted) {
+      std::partial_sort(entries.begin() + static_cast<std::ptrdiff_t>(sorted),
+                        entries.begin() + static_cast<std::ptrdiff_t>(window), entries.end(), ComesFirst);
+      sorted = window;
+    }
+    for (; next < sorted && top.size() < limit; ++next) {
+      if (!skip(entries[next])) top.push_back({convert.ToUtf8(entries[next].first), entries[next].second});
+    }
+    if (top.size() == limit || sorted == entries.size()) return top;
+    window = std::min(entries.size(), 4 * window);
+  }
 }
 
 std::string DateTimeText(int year, int month, int day, int hour, int minute, int second) {

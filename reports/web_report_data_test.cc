@@ -143,5 +143,24 @@ TEST(WebReportData, TopTwentyByCountThenByBytesWithHiddenReceiversAndWritersLeft
   EXPECT_EQ(d.weekdays[4], 29u);
 }
 
+// More hidden names at the top than twice the list holds: the list still fills from
+// the shown ones that follow.
+TEST(WebReportData, TopTwentyBelowManyHiddenNames) {
+  Fixture f;
+  f.extra.AreaBegun("a.SQD");
+  for (int i = 0; i < 60; ++i) {
+    f.hidden.push_back("Hidden " + std::to_string(i));
+    for (int k = 0; k < 3; ++k) f.extra.Count({.arrived = Stamp(1995, 9, 1, 12), .to = f.hidden.back(), .subject = "x"});
+  }
+  for (int i = 0; i < 25; ++i) {
+    f.extra.Count({.arrived = Stamp(1995, 9, 1, 12), .to = "Shown " + std::to_string(100 + i), .subject = "x"});
+  }
+  f.extra.AreaEnded(205, false);
+  const WebReportData d = GatherWebReportData(f.Inputs());
+  ASSERT_EQ(d.receivers.size(), kTopEntries);
+  EXPECT_EQ(d.receivers.front().text, "Shown 100");
+  EXPECT_EQ(d.receivers.back().text, "Shown 119");
+}
+
 }  // namespace
 }  // namespace vuno::reports
