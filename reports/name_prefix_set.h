@@ -3,6 +3,7 @@
 // against 100,000 users stays fast. The set views the names; they must outlive it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@ class NamePrefixSet {
 
  private:
   std::vector<std::string_view> sorted_;
+  std::vector<uint64_t> keys_;  // the first eight bytes of each, in the same order
 };
 
 }  // namespace vuno::reports
