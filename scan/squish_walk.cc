@@ -119,13 +119,6 @@ class VisitedFrames {
   FrameSet backward_;
 };
 
-// The bytes of a NUL-padded header field before its first NUL.
-std::string_view Field(const unsigned char* bytes, size_t width) {
-  const void* nul = std::memchr(bytes, 0, width);
-  const size_t length = nul == nullptr ? width : static_cast<size_t>(static_cast<const unsigned char*>(nul) - bytes);
-  return std::string_view(reinterpret_cast<const char*>(bytes), length);
-}
-
 // The text bytes of a message: what the frame's message length holds beyond the
 // header and the control information; a damaged frame whose lengths do not add up
 // has none.
@@ -135,7 +128,7 @@ uint64_t TextBytes(const unsigned char* lengths) {
 }
 
 void TallyWriter(const unsigned char* from, WriterList& writers, uint64_t text_bytes) {
-  writers.Tally(TalliedName(Field(from, kNameBytes)), text_bytes);
+  writers.TallyField(from, text_bytes);
 }
 
 // With the extra tally, the bytes from the frame's lengths to the end of the subject

@@ -1,8 +1,10 @@
 #include "scan/writer_list.h"
 
+#include <bit>
 #include <cstring>
 
 #include "scan/name_hash.h"
+#include "scan/squish_walk.h"
 
 namespace vuno::scan {
 
@@ -11,21 +13,70 @@ WriterList::WriterList()
       seed_(RunHashSeed()) {}
 
 void WriterList::Tally(std::string_view name, uint64_t text_bytes) {
+  Key key{};
+  const size_t length = std::min(name.size(), kNameBytes);
+  if (length != 0) std::memcpy(key.words, name.data(), length);
+  Tally(key, length, text_bytes);
+}
+
+void WriterList::TallyField(const unsigned char* field, uint64_t text_bytes) {
+  if (field[0] < 0x20 || field[0] > 0x7E) {
+    Tally(kNoName, text_bytes);
+    return;
+  }
+  if constexpr (std::endian::native != std::endian::little) {
+    const void* nul = std::memchr(field, 0, kNameBytes);
+    Tally(std::string_view(reinterpret_cast<const char*>(field),
+                           nul == nullptr ? kNameBytes : static_cast<size_t>(static_cast<const unsigned char*>(nul) - field)),
+          text_bytes);
+    return;
+  }
+  static_assert(kNameBytes == 36, "the field is read as four words and a half");
+  Key key;
+  std::memcpy(key.words, field, 32);
+  uint32_t last = 0;
+  std::memcpy(&last, field + 32, 4);
+  key.words[4] = last;  // its upper half is zero, so a zero byte is always found
+  for (size_t word = 0;; ++word) {
+    // The lowest flagged byte is the word's first zero byte; bytes after it may be
+    // flagged wrongly, never one before.
+    const uint64_t w = key.words[word];
+    const uint64_t zeros = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
+    if (zeros != 0) {
+      const int bytes = std::countr_zero(zeros) / 8;
+      key.words[word] &= bytes == 0 ? 0 : ~0ull >> (64 - 8 * bytes);
+      for (size_t rest = word + 1; rest < 5; ++rest) key.words[rest] = 0;
+      Tally(key, word * 8 + static_cast<size_t>(bytes), text_bytes);
+      return;
+    }
+  }
+}
+
+uint64_t WriterList::Hash(const Key& key) const {
+  uint64_t h = seed_;
+  for (const uint64_t word : key.words) {
+    h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 31;
+  }
+  h *= 0x94D049BB133111EBull;
+  return h ^ (h >> 29);
+}
+
+void WriterList::Tally(const Key& key, size_t length, uint64_t text_bytes) {
   entries_stale_ = true;
-  if (pending_.msgCount != 0 && pending_.name_length == name.size() &&
-      std::memcmp(pending_.name, name.data(), name.size()) == 0) {
+  if (pending_.msgCount != 0 && pending_.name_length == length && pending_.key == key) {
     ++pending_.msgCount;
     pending_.text_bytes += text_bytes;
     return;
   }
-  const uint64_t hash = HashName(name, seed_);
+  const uint64_t hash = Hash(key);
   __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
   Settle();
+  pending_.key = key;
   pending_.hash = hash;
   pending_.msgCount = 1;
   pending_.text_bytes = text_bytes;
-  pending_.name_length = static_cast<uint8_t>(name.size());
-  if (!name.empty()) std::memcpy(pending_.name, name.data(), name.size());
+  pending_.name_length = static_cast<uint8_t>(length);
 }
 
 void WriterList::Settle() {
@@ -35,34 +86,24 @@ void WriterList::Settle() {
 }
 
 void WriterList::Add(const Pending& writer) {
-  const std::string_view name(writer.name, writer.name_length);
   const size_t mask = slots_.size() - 1;
   size_t at = writer.hash & mask;
   for (;; at = (at + 1) & mask) {
     Slot& slot = slots_[at];
-    if (!slot.used) break;
-    if (slot.hash == writer.hash && slot.name_length == name.size() &&
-        std::memcmp(slot.name, name.data(), name.size()) == 0) {
+    if (slot.msgCount == 0) break;
+    if (slot.name_length == writer.name_length && slot.key == writer.key) {
       slot.msgCount += writer.msgCount;
       slot.text_bytes += writer.text_bytes;
       return;
     }
   }
   Slot& slot = slots_[at];
-  slot.used = 1;
-  slot.hash = writer.hash;
+  slot.key = writer.key;
   slot.msgCount = writer.msgCount;
   slot.text_bytes = writer.text_bytes;
   slot.name_length = writer.name_length;
-  if (!name.empty()) std::memcpy(slot.name, name.data(), name.size());
   order_.push_back(static_cast<uint32_t>(at));
   if (order_.size() * 2 > slots_.size()) Grow();
-}
-
-// The tally is complete when one looks; the writer still in hand joins the table then.
-uint64_t WriterList::writerCount() const {
-  const_cast<WriterList*>(this)->Settle();
-  return order_.size();
 }
 
 void WriterList::Grow() {
@@ -70,12 +111,18 @@ void WriterList::Grow() {
   const size_t mask = grown.size() - 1;
   for (uint32_t& at : order_) {
     const Slot& slot = slots_[at];
-    size_t to = slot.hash & mask;
-    while (grown[to].used) to = (to + 1) & mask;
+    size_t to = Hash(slot.key) & mask;
+    while (grown[to].msgCount != 0) to = (to + 1) & mask;
     grown[to] = slot;
     at = static_cast<uint32_t>(to);
   }
   slots_.swap(grown);
+}
+
+// The tally is complete when one looks; the writer still in hand joins the table then.
+uint64_t WriterList::writerCount() const {
+  const_cast<WriterList*>(this)->Settle();
+  return order_.size();
 }
 
 const std::vector<WriterEntry>& WriterList::entries() const {
@@ -88,7 +135,7 @@ const std::vector<WriterEntry>& WriterList::entries() const {
       if (i + kAhead < order_.size()) __builtin_prefetch(&slots_[order_[i + kAhead]]);
       const Slot& slot = slots_[order_[i]];
       WriterEntry& entry = entries_[i];
-      std::memcpy(entry.name, slot.name, slot.name_length);
+      std::memcpy(entry.name, slot.key.words, kNameBytes);
       entry.name_length = slot.name_length;
       entry.msgCount = slot.msgCount;
       entry.text_bytes = slot.text_bytes;

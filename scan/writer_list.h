@@ -32,6 +32,10 @@ class WriterList {
   // Raises the count of the writer `name` (at most kNameBytes bytes, no NUL), or
   // appends it with a count of 1; adds `text_bytes` to the writer's text bytes.
   void Tally(std::string_view name, uint64_t text_bytes = 0);
+  // The same for the writer of a whole kNameBytes-byte name field as a Squish header
+  // stores it: its bytes before the first NUL, or kNoName (scan/squish_walk.h) when
+  // they do not begin with a printable byte.
+  void TallyField(const unsigned char* field, uint64_t text_bytes = 0);
 
   uint64_t writerCount() const;
   // The writers in first-met order. Read once the tally is complete.
@@ -40,28 +44,37 @@ class WriterList {
   std::vector<WriterEntry>& mutable_entries();
 
  private:
+  // A name as five machine words: its bytes, zeros after them. With the length, two
+  // names are equal exactly when their keys are, and keys hash and compare without a
+  // loop over bytes or a call.
+  struct Key {
+    uint64_t words[5];
+    bool operator==(const Key&) const = default;
+  };
+  static_assert(sizeof(Key) >= kNameBytes, "a key holds a whole name");
+
   // One cache line per writer: a lookup that finds its writer touches one line, which
   // keeps the cost per message flat however many writers there are.
   struct alignas(64) Slot {
-    uint64_t hash;
-    uint64_t msgCount;
+    Key key;
+    uint64_t msgCount;  // 0: a free slot
     uint64_t text_bytes;
-    uint8_t used;
     uint8_t name_length;
-    char name[kNameBytes];
   };
   static_assert(sizeof(Slot) == 64, "a writer's lookup touches one cache line");
 
   // The writer tallied last, added to the table only when another writer comes: its
   // slot is asked for from memory first, so the walk need not wait for it.
   struct Pending {
+    Key key{};
     uint64_t hash = 0;
     uint64_t msgCount = 0;  // 0: none
     uint64_t text_bytes = 0;
     uint8_t name_length = 0;
-    char name[kNameBytes];
   };
 
+  void Tally(const Key& key, size_t length, uint64_t text_bytes);
+  uint64_t Hash(const Key& key) const;
   void Add(const Pending& writer);
   void Settle();
   void Grow();
