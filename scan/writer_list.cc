@@ -13,9 +13,23 @@ WriterList::WriterList()
       seed_(RunHashSeed()) {}
 
 void WriterList::Tally(std::string_view name, uint64_t text_bytes) {
-  Key key{};
+  // Whole words straight from the name, the last one put together in a register: a
+  // key stored byte by byte and read back as words waits for the stores each time.
   const size_t length = std::min(name.size(), kNameBytes);
-  if (length != 0) std::memcpy(key.words, name.data(), length);
+  Key key;
+  size_t at = 0;
+  for (size_t word = 0; word < 5; ++word, at += 8) {
+    if (at + 8 <= length) {
+      std::memcpy(&key.words[word], name.data() + at, 8);
+      continue;
+    }
+    uint64_t w = 0;
+    for (size_t i = at; i < length; ++i) {
+      const uint64_t byte = static_cast<unsigned char>(name[i]);
+      w |= std::endian::native == std::endian::little ? byte << (8 * (i - at)) : byte << (56 - 8 * (i - at));
+    }
+    key.words[word] = w;
+  }
   Tally(key, length, text_bytes);
 }
 
