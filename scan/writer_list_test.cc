@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+
+#include "scan/squish_walk.h"
 
 namespace vuno::scan {
 namespace {
@@ -50,6 +53,33 @@ TEST(WriterList, ThirtySixByteNames) {
   ASSERT_EQ(writers.writerCount(), 2u);
   EXPECT_EQ(writers.entries()[0].Name(), full);
   EXPECT_EQ(writers.entries()[0].msgCount, 2u);
+}
+
+// A from-name field (bytes after its NUL left as they were) and the same name as text
+// are one writer, at every length; a field that does not begin with a printable byte
+// counts for kNoName.
+TEST(WriterList, FieldsAndTextsOfEveryLengthMeetAsOneWriter) {
+  WriterList writers;
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghij";
+  for (size_t length = 0; length <= kNameBytes; ++length) {
+    unsigned char field[kNameBytes + 1];
+    std::memset(field, 'x', sizeof field);
+    std::memcpy(field, letters.data(), length);
+    if (length < kNameBytes) field[length] = 0;
+    writers.TallyField(field, length);
+    writers.Tally(length == 0 ? kNoName : std::string_view(letters).substr(0, length), 1);
+  }
+  const unsigned char control[kNameBytes + 1] = {0x07, 'A'};
+  writers.TallyField(control);
+  ASSERT_EQ(writers.writerCount(), kNameBytes + 1);
+  const auto& e = writers.entries();
+  EXPECT_EQ(e[0].Name(), kNoName);
+  EXPECT_EQ(e[0].msgCount, 3u);
+  for (size_t length = 1; length <= kNameBytes; ++length) {
+    EXPECT_EQ(e[length].Name(), letters.substr(0, length));
+    EXPECT_EQ(e[length].msgCount, 2u);
+    EXPECT_EQ(e[length].text_bytes, length + 1);
+  }
 }
 
 }  // namespace
