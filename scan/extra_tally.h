@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "common/job_queue.h"
-
 #include "common/packed_stamp.h"
 #include "scan/text_tally.h"
 
@@ -115,7 +114,7 @@ class ExtraTally {
   bool settled_ = true;
   std::unique_ptr<JobQueue> jobs_;
 
-  // Touched by the counting jobs only, one at a time, until Settle.
+  // Touched by the counting jobs only, one at a time, until Finish.
   TextTally<kReceiverBytes> receivers_;
   TextTally<kSubjectBytes> subjects_;
   PendingText<kReceiverBytes> pending_receiver_;

@@ -127,10 +127,6 @@ uint64_t TextBytes(const unsigned char* lengths) {
   return text > 0 ? static_cast<uint64_t>(text) : 0;
 }
 
-void TallyWriter(const unsigned char* from, WriterList& writers, uint64_t text_bytes) {
-  writers.TallyField(from, text_bytes);
-}
-
 // With the extra tally, the bytes from the frame's lengths to the end of the subject
 // are taken in one piece. They lie before the arrival stamp, which has been read.
 constexpr size_t kExtraFirst = squish::kFrameMsgLength;
@@ -147,10 +143,10 @@ constexpr size_t kExtraBytes = kSubject + squish::kSubjectBytes - kExtraFirst;
   days.Count(static_cast<int>((arrived >> 9) & 0x7F) + 80, static_cast<int>((arrived >> 5) & 0x0F),
              static_cast<int>(arrived & 0x1F));
   if (head == nullptr) {
-    TallyWriter(from, writers, 0);
+    writers.TallyField(from);
     return true;
   }
-  TallyWriter(from, writers, TextBytes(head));
+  writers.TallyField(from, TextBytes(head));
   extra->Count({.arrived = (arrived >> 16) | (arrived << 16),
                 .to = {reinterpret_cast<const char*>(head + (kTo - kExtraFirst)), kNameBytes},
                 .subject = {reinterpret_cast<const char*>(head + (kSubject - kExtraFirst)), squish::kSubjectBytes}});

@@ -28,12 +28,13 @@ struct WalkResult {
 // The name counted for a message whose from-name does not begin with a printable byte.
 inline constexpr std::string_view kNoName = "This user has NoName";
 
+// Whether a from-name that begins with `first` counts under its own name.
+inline bool CountsUnderOwnName(unsigned char first) { return first >= 0x20 && first <= 0x7E; }
+
 // The writer a message counts for, in either base format: its name (cut at its first
 // NUL) when that begins with a printable byte, else kNoName.
 inline std::string_view TalliedName(std::string_view name) {
-  const bool printable = !name.empty() && static_cast<unsigned char>(name[0]) >= 0x20 &&
-                         static_cast<unsigned char>(name[0]) <= 0x7E;
-  return printable ? name : kNoName;
+  return !name.empty() && CountsUnderOwnName(static_cast<unsigned char>(name[0])) ? name : kNoName;
 }
 
 }  // namespace vuno::scan

@@ -34,7 +34,7 @@ void WriterList::Tally(std::string_view name, uint64_t text_bytes) {
 }
 
 void WriterList::TallyField(const unsigned char* field, uint64_t text_bytes) {
-  if (field[0] < 0x20 || field[0] > 0x7E) {
+  if (!CountsUnderOwnName(field[0])) {
     Tally(kNoName, text_bytes);
     return;
   }
