@@ -1,5 +1,6 @@
 #include "scan/extra_tally.h"
 
+#include <bit>
 #include <cstring>
 
 namespace vuno::scan {
@@ -17,6 +18,49 @@ AreaFormat FormatOfPath(std::string_view path) {
 
 std::string_view CutAtNul(std::string_view text) {
   return text.substr(0, ::strnlen(text.data(), text.size()));
+}
+
+// Puts `field` cut at its first NUL (and to Width bytes) at `at` behind its length
+// byte; returns the end. A whole header field, as a Squish walk hands over every
+// time, is searched a word at a time and copied in one piece of constant size: the
+// length is then known without a call, and the bytes the copy writes past the text
+// lie in room the batch keeps free and are overwritten next.
+template <size_t Width>
+char* PackText(char* at, std::string_view field) {
+  if constexpr (std::endian::native == std::endian::little && Width % 4 == 0) {
+    if (field.size() == Width) {
+      // Every word is looked at, without a branch on where the text ends: texts end
+      // anywhere, and a mispredicted branch would cost more than the words.
+      constexpr size_t kWords = (Width + 7) / 8;
+      std::memcpy(at + 1, field.data(), Width);
+      uint64_t zeros[kWords + 1];
+      uint32_t has_zero = uint32_t{1} << kWords;  // "past the field": the whole field is text
+      zeros[kWords] = 0;
+      const auto look = [&](size_t i, uint64_t w) {
+        zeros[i] = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
+        has_zero |= static_cast<uint32_t>(zeros[i] != 0) << i;
+      };
+      for (size_t i = 0; i < Width / 8; ++i) {
+        uint64_t w;
+        std::memcpy(&w, field.data() + 8 * i, 8);
+        look(i, w);
+      }
+      if constexpr (Width % 8 != 0) {
+        uint32_t w;
+        std::memcpy(&w, field.data() + Width - 4, 4);
+        look(kWords - 1, w | 0xFFFFFFFF00000000ull);  // bytes past the field are not zeros
+      }
+      const unsigned word = static_cast<unsigned>(std::countr_zero(has_zero));
+      const size_t length =
+          word == kWords ? Width : 8 * word + static_cast<size_t>(std::countr_zero(zeros[word]) / 8);
+      *at = static_cast<char>(length);
+      return at + 1 + length;
+    }
+  }
+  const std::string_view text = CutAtNul(field.substr(0, Width));
+  *at = static_cast<char>(text.size());
+  if (!text.empty()) std::memcpy(at + 1, text.data(), text.size());
+  return at + 1 + text.size();
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -84,15 +128,9 @@ void ExtraTally::Count(const NewerMessage& message) {
   // The texts as counted, packed one after the other: an "All" takes five bytes of the
   // batch, not a whole field, and every byte written here is one the counting thread
   // has to fetch from this one's cache.
-  const std::string_view to = CutAtNul(message.to.substr(0, kReceiverBytes));
-  const std::string_view subject = CutAtNul(message.subject.substr(0, kSubjectBytes));
   char* at = batches_[filling_].data() + filled_;
-  *at++ = static_cast<char>(to.size());
-  if (!to.empty()) std::memcpy(at, to.data(), to.size());
-  at += to.size();
-  *at++ = static_cast<char>(subject.size());
-  if (!subject.empty()) std::memcpy(at, subject.data(), subject.size());
-  at += subject.size();
+  at = PackText<kReceiverBytes>(at, message.to);
+  at = PackText<kSubjectBytes>(at, message.subject);
   filled_ = static_cast<size_t>(at - batches_[filling_].data());
   settled_ = false;
   if (kBatchBytes - filled_ < kLongestMessage) SubmitBatch();
@@ -121,17 +159,17 @@ void ExtraTally::CountBatch(const std::vector<char>& batch, size_t used) {
     const size_t subject_length = static_cast<unsigned char>(*at++);
     const std::string_view subject(at, subject_length);
     at += subject_length;
-    Feed(receivers_, pending_receiver_, to);
-    Feed(subjects_, pending_subject_, NormaliseSubject(subject));
+    Feed(counting_.receivers, counting_.pending_receiver, to);
+    Feed(counting_.subjects, counting_.pending_subject, NormaliseSubject(subject));
   }
+  Flush(counting_.receivers, counting_.pending_receiver);
+  Flush(counting_.subjects, counting_.pending_subject);
 }
 
 void ExtraTally::Finish() {
   if (settled_) return;
   if (filled_ > 0) SubmitBatch();
   if (jobs_ != nullptr) jobs_->Drain();
-  Flush(receivers_, pending_receiver_);
-  Flush(subjects_, pending_subject_);
   settled_ = true;
 }
 
@@ -139,33 +177,30 @@ void ExtraTally::Finish() {
 // finished yet is finished by the first look.
 const TextTally<kReceiverBytes>& ExtraTally::receivers() const {
   const_cast<ExtraTally*>(this)->Finish();
-  return receivers_;
+  return counting_.receivers;
 }
 
 const TextTally<kSubjectBytes>& ExtraTally::subjects() const {
   const_cast<ExtraTally*>(this)->Finish();
-  return subjects_;
+  return counting_.subjects;
 }
 
 template <size_t Width>
-void ExtraTally::Feed(TextTally<Width>& table, PendingText<Width>& pending, std::string_view text) {
+void ExtraTally::Feed(TextTally<Width>& table, PendingText& pending, std::string_view text) {
   text = TextTally<Width>::Cut(text);
-  if (pending.amount != 0 && pending.view() == text) {
+  if (pending.amount != 0 && SameText(pending.text, text)) {
     ++pending.amount;
     return;
   }
   const uint64_t hash = table.Prefetch(text);
   Flush(table, pending);
-  pending.hash = hash;
-  pending.amount = 1;
-  pending.length = static_cast<uint8_t>(text.size());
-  if (!text.empty()) std::memcpy(pending.text, text.data(), text.size());
+  pending = {.hash = hash, .amount = 1, .text = text};
 }
 
 template <size_t Width>
-void ExtraTally::Flush(TextTally<Width>& table, PendingText<Width>& pending) {
+void ExtraTally::Flush(TextTally<Width>& table, PendingText& pending) {
   if (pending.amount == 0) return;
-  table.Add(pending.view(), pending.hash, pending.amount);
+  table.Add(pending.text, pending.hash, pending.amount);
   pending.amount = 0;
 }
 

@@ -1,3 +1,4 @@
+
 // ExtraTally: the figures that only the HTML and JSON reports show, gathered by the
 // scan when one of them is asked for: every area of the list, and for the newer
 // messages their hour and weekday of arrival, receivers and subjects. (Their text
@@ -82,21 +83,18 @@ class ExtraTally {
   // The text a table was handed last, with how often it came in a row. It is added
   // only when another text comes, while the slot of that other text, asked for then,
   // is on its way from memory; a run of the same text ("All", a thread's subject)
-  // costs no hash at all.
-  template <size_t Width>
+  // costs no hash at all. It views the batch being counted, and is added before the
+  // batch goes back to the walk.
   struct PendingText {
     uint64_t hash = 0;
     uint64_t amount = 0;
-    uint8_t length = 0;
-    char text[Width];
-
-    std::string_view view() const { return std::string_view(text, length); }
+    std::string_view text;
   };
 
   template <size_t Width>
-  static void Feed(TextTally<Width>& table, PendingText<Width>& pending, std::string_view text);
+  static void Feed(TextTally<Width>& table, PendingText& pending, std::string_view text);
   template <size_t Width>
-  static void Flush(TextTally<Width>& table, PendingText<Width>& pending);
+  static void Flush(TextTally<Width>& table, PendingText& pending);
   void SubmitBatch();
   void CountBatch(const std::vector<char>& batch, size_t used);
 
@@ -114,11 +112,17 @@ class ExtraTally {
   bool settled_ = true;
   std::unique_ptr<JobQueue> jobs_;
 
-  // Touched by the counting jobs only, one at a time, until Finish.
-  TextTally<kReceiverBytes> receivers_;
-  TextTally<kSubjectBytes> subjects_;
-  PendingText<kReceiverBytes> pending_receiver_;
-  PendingText<kSubjectBytes> pending_subject_;
+  // Touched by the counting jobs only, one at a time, until Finish. In cache lines of
+  // their own (two, as the processor fetches them in pairs): sharing one with what
+  // the walk writes at every message would make the two threads take the line from
+  // each other at every message, and cost the walk more than the counting it hands off.
+  struct alignas(128) Counting {
+    TextTally<kReceiverBytes> receivers;
+    TextTally<kSubjectBytes> subjects;
+    PendingText pending_receiver;
+    PendingText pending_subject;
+  };
+  Counting counting_;
 };
 
 // The subject with its leading reply marks ("Re:", "Re^2:", "Re[3]:", in any letter

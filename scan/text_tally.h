@@ -48,7 +48,7 @@ class TextTally {
     for (;; at = (at + 1) & mask) {
       Slot& slot = slots_[at];
       if (slot.place == 0) break;
-      if (slot.tag == tag && TextAt(slot.place) == text) {
+      if (slot.tag == tag && SameText(TextAt(slot.place), text)) {
         slot.total += amount;
         return;
       }
