@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vuno::scan {
 
 namespace {
@@ -16,51 +20,47 @@ AreaFormat FormatOfPath(std::string_view path) {
   return AreaFormat::kSquish;
 }
 
-std::string_view CutAtNul(std::string_view text) {
-  return text.substr(0, ::strnlen(text.data(), text.size()));
+// Puts `field` at `at` as a whole field of Width bytes: padded with zeros when it is
+// shorter, as a JAM subfield may be. A Squish field, always whole, is one copy of
+// constant size.
+template <size_t Width>
+void PutField(char* at, std::string_view field) {
+  if (field.size() >= Width) {
+    std::memcpy(at, field.data(), Width);
+    return;
+  }
+  std::memset(at, 0, Width);
+  if (!field.empty()) std::memcpy(at, field.data(), field.size());
 }
 
-// Puts `field` cut at its first NUL (and to Width bytes) at `at` behind its length
-// byte; returns the end. A whole header field, as a Squish walk hands over every
-// time, is searched a word at a time and copied in one piece of constant size: the
-// length is then known without a call, and the bytes the copy writes past the text
-// lie in room the batch keeps free and are overwritten next.
+// The length of the text in a field of Width bytes: up to its first NUL, found 16
+// bytes at a time where the processor compares that many at once.
 template <size_t Width>
-char* PackText(char* at, std::string_view field) {
-  if constexpr (std::endian::native == std::endian::little && Width % 4 == 0) {
-    if (field.size() == Width) {
-      // Every word is looked at, without a branch on where the text ends: texts end
-      // anywhere, and a mispredicted branch would cost more than the words.
-      constexpr size_t kWords = (Width + 7) / 8;
-      std::memcpy(at + 1, field.data(), Width);
-      uint64_t zeros[kWords + 1];
-      uint32_t has_zero = uint32_t{1} << kWords;  // "past the field": the whole field is text
-      zeros[kWords] = 0;
-      const auto look = [&](size_t i, uint64_t w) {
-        zeros[i] = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
-        has_zero |= static_cast<uint32_t>(zeros[i] != 0) << i;
-      };
-      for (size_t i = 0; i < Width / 8; ++i) {
-        uint64_t w;
-        std::memcpy(&w, field.data() + 8 * i, 8);
-        look(i, w);
-      }
-      if constexpr (Width % 8 != 0) {
-        uint32_t w;
-        std::memcpy(&w, field.data() + Width - 4, 4);
-        look(kWords - 1, w | 0xFFFFFFFF00000000ull);  // bytes past the field are not zeros
-      }
-      const unsigned word = static_cast<unsigned>(std::countr_zero(has_zero));
-      const size_t length =
-          word == kWords ? Width : 8 * word + static_cast<size_t>(std::countr_zero(zeros[word]) / 8);
-      *at = static_cast<char>(length);
-      return at + 1 + length;
+size_t FieldLength(const char* field) {
+#if defined(__SSE2__)
+  static_assert(Width >= 16 && Width <= 80, "the field is looked at as at most five pieces of 16 bytes");
+  const __m128i zero = _mm_setzero_si128();
+  const auto zeros_at = [&](size_t at) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(field + at)), zero))));
+  };
+  // Bit i stands for byte i; the last piece may overlap the one before it.
+  uint64_t low = 0;
+  for (size_t at = 0; at + 16 <= Width && at < 64; at += 16) low |= zeros_at(at) << at;
+  if (low != 0) return static_cast<size_t>(std::countr_zero(low));
+  if constexpr (Width <= 64) {
+    if constexpr (Width % 16 != 0) {
+      const uint64_t last = zeros_at(Width - 16);
+      if (last != 0) return Width - 16 + static_cast<size_t>(std::countr_zero(last));
     }
+    return Width;
+  } else {
+    const uint64_t high = zeros_at(Width - 16) >> (64 - (Width - 16));  // bytes 64 and on
+    return high != 0 ? 64 + static_cast<size_t>(std::countr_zero(high)) : Width;
   }
-  const std::string_view text = CutAtNul(field.substr(0, Width));
-  *at = static_cast<char>(text.size());
-  if (!text.empty()) std::memcpy(at + 1, text.data(), text.size());
-  return at + 1 + text.size();
+#else
+  return ::strnlen(field, Width);
+#endif
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -125,15 +125,14 @@ void ExtraTally::Count(const NewerMessage& message) {
   }
   if (last_weekday_ >= 0) ++weekdays_[static_cast<size_t>(last_weekday_)];
 
-  // The texts as counted, packed one after the other: an "All" takes five bytes of the
-  // batch, not a whole field, and every byte written here is one the counting thread
-  // has to fetch from this one's cache.
+  // The two fields as stored: copying them whole is a few moves of constant size,
+  // while finding where their texts end is work the counting thread can do.
   char* at = batches_[filling_].data() + filled_;
-  at = PackText<kReceiverBytes>(at, message.to);
-  at = PackText<kSubjectBytes>(at, message.subject);
-  filled_ = static_cast<size_t>(at - batches_[filling_].data());
+  PutField<kReceiverBytes>(at, message.to);
+  PutField<kSubjectBytes>(at + kReceiverBytes, message.subject);
+  filled_ += kMessageBytes;
   settled_ = false;
-  if (kBatchBytes - filled_ < kLongestMessage) SubmitBatch();
+  if (kBatchBytes - filled_ < kMessageBytes) SubmitBatch();
 }
 
 void ExtraTally::SubmitBatch() {
@@ -152,13 +151,10 @@ void ExtraTally::SubmitBatch() {
 void ExtraTally::CountBatch(const std::vector<char>& batch, size_t used) {
   const char* at = batch.data();
   const char* const end = at + used;
-  while (at < end) {
-    const size_t to_length = static_cast<unsigned char>(*at++);
-    const std::string_view to(at, to_length);
-    at += to_length;
-    const size_t subject_length = static_cast<unsigned char>(*at++);
-    const std::string_view subject(at, subject_length);
-    at += subject_length;
+  for (; at < end; at += kMessageBytes) {
+    const std::string_view to(at, FieldLength<kReceiverBytes>(at));
+    const char* const subject_field = at + kReceiverBytes;
+    const std::string_view subject(subject_field, FieldLength<kSubjectBytes>(subject_field));
     Feed(counting_.receivers, counting_.pending_receiver, to);
     Feed(counting_.subjects, counting_.pending_subject, NormaliseSubject(subject));
   }

@@ -78,7 +78,7 @@ class ExtraTally {
   // Batches of the texts handed over: enough that handing one over costs nothing
   // beside counting it, few enough bytes that those in hand stay in the caches.
   static constexpr size_t kBatchBytes = size_t{128} << 10;
-  static constexpr size_t kLongestMessage = 2 + kReceiverBytes + kSubjectBytes;
+  static constexpr size_t kMessageBytes = kReceiverBytes + kSubjectBytes;
 
   // The text a table was handed last, with how often it came in a row. It is added
   // only when another text comes, while the slot of that other text, asked for then,
