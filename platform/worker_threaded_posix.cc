@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -31,6 +32,15 @@ size_t StackBytes(size_t requested) {
   if (platform_min > 0) least = std::max(least, static_cast<size_t>(platform_min));
   return std::max(requested, least);
 }
+
+// The workers of a run are short-lived and build large texts (the reports). With a
+// heap of their own each, the C library would hand every one of them fresh pages to
+// fault in, while the memory the scan and the sort gave back sits unused in the main
+// heap. The threads of a run are few and allocate little at a time, so one heap for
+// all of them costs no waiting worth measuring. Set before main, before any thread.
+#if defined(M_ARENA_MAX)
+[[maybe_unused]] const bool one_heap = ::mallopt(M_ARENA_MAX, 1) != 0;
+#endif
 
 std::mutex& SectionMutex() {
   static std::mutex mutex;
