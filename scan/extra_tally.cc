@@ -90,7 +90,8 @@ size_t ReplyMarkLength(std::string_view text) {
 ExtraTally::ExtraTally(std::unique_ptr<JobQueue> jobs) : jobs_(std::move(jobs)) {
   // One batch for each job the queue may still hold, one for the walk to fill.
   batches_.resize((jobs_ != nullptr ? jobs_->capacity() : 0) + 1);
-  for (std::vector<char>& batch : batches_) batch.resize(kBatchBytes);
+  batch_bytes_ = jobs_ != nullptr && jobs_->capacity() > 0 ? kBatchBytesHandedOver : kBatchBytesInPlace;
+  for (Batch& batch : batches_) batch.resize(batch_bytes_);
 }
 
 // The jobs still counting refer to this tally.
@@ -132,11 +133,11 @@ void ExtraTally::Count(const NewerMessage& message) {
   PutField<kSubjectBytes>(at + kReceiverBytes, message.subject);
   filled_ += kMessageBytes;
   settled_ = false;
-  if (kBatchBytes - filled_ < kMessageBytes) SubmitBatch();
+  if (batch_bytes_ - filled_ < kMessageBytes) SubmitBatch();
 }
 
 void ExtraTally::SubmitBatch() {
-  const std::vector<char>& batch = batches_[filling_];
+  const Batch& batch = batches_[filling_];
   const size_t used = filled_;
   filling_ = (filling_ + 1) % batches_.size();
   filled_ = 0;
@@ -148,7 +149,7 @@ void ExtraTally::SubmitBatch() {
   }
 }
 
-void ExtraTally::CountBatch(const std::vector<char>& batch, size_t used) {
+void ExtraTally::CountBatch(const Batch& batch, size_t used) {
   const char* at = batch.data();
   const char* const end = at + used;
   for (; at < end; at += kMessageBytes) {

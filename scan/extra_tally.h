@@ -75,9 +75,13 @@ class ExtraTally {
   const TextTally<kSubjectBytes>& subjects() const;
 
  private:
-  // Batches of the texts handed over: enough that handing one over costs nothing
-  // beside counting it, few enough bytes that those in hand stay in the caches.
-  static constexpr size_t kBatchBytes = size_t{128} << 10;
+  // The size of a batch. Counted in place, it is small enough to be counted while it
+  // is still in the caches. Handed to another thread, it is large: that thread then
+  // wakes some eighty times on a board of 800,000 newer messages instead of hundreds:
+  // every wake-up costs the walk a signal to another processor, which in a virtual
+  // machine is dear (on a test machine, 128 KiB batches cost the walk some 15 ms).
+  static constexpr size_t kBatchBytesInPlace = size_t{128} << 10;
+  static constexpr size_t kBatchBytesHandedOver = size_t{1} << 20;
   static constexpr size_t kMessageBytes = kReceiverBytes + kSubjectBytes;
 
   // The text a table was handed last, with how often it came in a row. It is added
@@ -96,7 +100,8 @@ class ExtraTally {
   template <size_t Width>
   static void Flush(TextTally<Width>& table, PendingText& pending);
   void SubmitBatch();
-  void CountBatch(const std::vector<char>& batch, size_t used);
+  using Batch = std::vector<char>;
+  void CountBatch(const Batch& batch, size_t used);
 
   std::vector<AreaFigures> areas_;
   std::array<uint64_t, 24> hours_{};
@@ -106,9 +111,10 @@ class ExtraTally {
 
   // The batches: one being filled by the walk, the others counted or free. Enough of
   // them that the one filled next is free whenever SubmitBatch has returned.
-  std::vector<std::vector<char>> batches_;
+  std::vector<Batch> batches_;
   size_t filling_ = 0;
   size_t filled_ = 0;  // bytes
+  size_t batch_bytes_;
   bool settled_ = true;
   std::unique_ptr<JobQueue> jobs_;
 
