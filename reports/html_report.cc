@@ -432,9 +432,54 @@ std::string EscapeHtml(std::string_view utf8) {
   return text;
 }
 
-std::string HtmlReport(const WebReportData& d, const messages::WebTexts& texts) {
+HtmlScanSections HtmlScanParts(const WebReportData& d, const messages::WebTexts& texts) {
+  Texts t(texts);
+  HtmlScanSections sections;
+  Page charts;
+  std::vector<Column> columns;
+  for (const DayLine& day : d.days) columns.push_back({DayLineText(day), day.messages});
+  ChartSection(charts, t, "days", &WebTexts::per_day, &WebTexts::date, columns, !columns.empty(), true);
+  columns.clear();
+  for (const DayLine& month : d.months) columns.push_back({DayLineText(month), month.messages});
+  ChartSection(charts, t, "months", &WebTexts::per_month, &WebTexts::month, columns, !columns.empty(), true);
+
+  charts.Raw("<div class=\"pair\">\n");
+  columns.clear();
+  uint64_t any = 0;
+  for (size_t hour = 0; hour < d.hours.size(); ++hour) {
+    columns.push_back({std::to_string(hour), d.hours[hour]});
+    any += d.hours[hour];
+  }
+  ChartSection(charts, t, "hours", &WebTexts::per_hour, &WebTexts::hour, columns, any != 0, false);
+  columns.clear();
+  any = 0;
+  const std::vector<std::string> names = Words(t(&WebTexts::weekday_names));
+  for (size_t day = 0; day < d.weekdays.size(); ++day) {
+    columns.push_back({day < names.size() ? names[day] : std::to_string(day + 1), d.weekdays[day]});
+    any += d.weekdays[day];
+  }
+  ChartSection(charts, t, "weekdays", &WebTexts::per_weekday, &WebTexts::weekday, columns, any != 0, false);
+  charts.Raw("</div>\n");
+  sections.charts = std::move(charts.html());
+
+  Page counted;
+  counted.Raw("<div class=\"pair\">\n");
+  CountedSection(counted, t, "receivers", &WebTexts::receivers, &WebTexts::name, &WebTexts::messages, d.receivers);
+  CountedSection(counted, t, "subjects", &WebTexts::subjects, &WebTexts::subject, &WebTexts::messages, d.subjects);
+  counted.Raw("</div>\n");
+  sections.texts = std::move(counted.html());
+
+  Page areas;
+  Areas(areas, t, d);
+  sections.areas = std::move(areas.html());
+  return sections;
+}
+
+std::string HtmlReport(const WebReportData& d, const messages::WebTexts& texts, const HtmlScanSections& scan_sections) {
   Texts t(texts);
   Page page;
+  page.html().reserve(scan_sections.charts.size() + scan_sections.texts.size() + scan_sections.areas.size() +
+                      (size_t{256} << 10));
   // Catalogue formats are code page 437 and their "%s" survives the conversion, so the
   // UTF-8 texts are put in after it.
   const std::string board_title = Format(t(&WebTexts::title), {d.board});
@@ -458,44 +503,20 @@ std::string HtmlReport(const WebReportData& d, const messages::WebTexts& texts) 
 
   Totals(page, t, d);
   Ranking(page, t, d);
-
-  std::vector<Column> columns;
-  for (const DayLine& day : d.days) columns.push_back({DayLineText(day), day.messages});
-  ChartSection(page, t, "days", &WebTexts::per_day, &WebTexts::date, columns, !columns.empty(), true);
-  columns.clear();
-  for (const DayLine& month : d.months) columns.push_back({DayLineText(month), month.messages});
-  ChartSection(page, t, "months", &WebTexts::per_month, &WebTexts::month, columns, !columns.empty(), true);
-
-  page.Raw("<div class=\"pair\">\n");
-  columns.clear();
-  uint64_t any = 0;
-  for (size_t hour = 0; hour < d.hours.size(); ++hour) {
-    columns.push_back({std::to_string(hour), d.hours[hour]});
-    any += d.hours[hour];
-  }
-  ChartSection(page, t, "hours", &WebTexts::per_hour, &WebTexts::hour, columns, any != 0, false);
-  columns.clear();
-  any = 0;
-  const std::vector<std::string> names = Words(t(&WebTexts::weekday_names));
-  for (size_t day = 0; day < d.weekdays.size(); ++day) {
-    columns.push_back({day < names.size() ? names[day] : std::to_string(day + 1), d.weekdays[day]});
-    any += d.weekdays[day];
-  }
-  ChartSection(page, t, "weekdays", &WebTexts::per_weekday, &WebTexts::weekday, columns, any != 0, false);
-  page.Raw("</div>\n");
-
+  page.Raw(scan_sections.charts);
   TopWriters(page, t, d);
-  page.Raw("<div class=\"pair\">\n");
-  CountedSection(page, t, "receivers", &WebTexts::receivers, &WebTexts::name, &WebTexts::messages, d.receivers);
-  CountedSection(page, t, "subjects", &WebTexts::subjects, &WebTexts::subject, &WebTexts::messages, d.subjects);
-  page.Raw("</div>\n");
+  page.Raw(scan_sections.texts);
   CountedSection(page, t, "bytes", &WebTexts::bytes, &WebTexts::name, &WebTexts::text_bytes, d.text_bytes);
-  Areas(page, t, d);
+  page.Raw(scan_sections.areas);
 
   page.Raw("</main>\n<footer><p>");
   page.Text(Format(t(&WebTexts::made_by), {d.program, d.version}));
   page.Raw("</p></footer>\n</body>\n</html>\n");
   return std::move(page.html());
+}
+
+std::string HtmlReport(const WebReportData& d, const messages::WebTexts& texts) {
+  return HtmlReport(d, texts, HtmlScanParts(d, texts));
 }
 
 }  // namespace vuno::reports

@@ -51,34 +51,26 @@ const char* StatusField(scan::AreaStatus status) {
   return "ok";
 }
 
+// One field of the document, as the whole document's dump would write it: a value
+// dumped alone is the same text but for the indentation of its lines, which inside
+// the document begin one level deeper. Texts hold no raw line feed (JSON escapes it),
+// so every one in the dump begins such a line.
+void AppendField(std::string& out, std::string_view name, const Json& value) {
+  if (!out.empty()) out.append(",\n");
+  out.append("  \"").append(name).append("\": ");
+  const std::string text = value.dump(2, ' ', false, Json::error_handler_t::replace);
+  size_t from = 0;
+  for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
+    out.append(text, from, at + 1 - from).append("  ");
+    from = at + 1;
+  }
+  out.append(text, from);
+}
+
 }  // namespace
 
-std::string JsonReport(const WebReportData& data) {
-  Json doc;
-  doc["format"] = kJsonFormat;
-  doc["program"] = data.program;
-  doc["version"] = data.version;
-  doc["board"] = data.board;
-  doc["period"] = {{"from", data.period_from}, {"to", data.period_to}};
-  doc["totals"] = {{"areas", data.areas},
-                   {"messages", data.messages},
-                   {"new", data.newer},
-                   {"writers", data.writers},
-                   {"area_errors", data.area_errors}};
-  Json ranking = Array(data.ranking.size());
-  for (const RankedLine& line : data.ranking) {
-    Json entry = Json::object();
-    entry["rank"] = line.rank;
-    entry["name"] = line.name;
-    entry["messages"] = line.messages;
-    ranking.push_back(std::move(entry));
-  }
-  doc["ranking"] = std::move(ranking);
-  Json writers = Json::array();
-  for (const WriterLine& line : data.top_writers) {
-    writers.push_back({{"name", line.name}, {"messages", line.messages}, {"local", line.local}});
-  }
-  doc["writers"] = std::move(writers);
+std::string JsonScanFields(const WebReportData& data) {
+  std::string out;
   Json areas = Json::array();
   for (const AreaLine& area : data.area_lines) {
     areas.push_back({{"path", area.path},
@@ -87,19 +79,61 @@ std::string JsonReport(const WebReportData& data) {
                      {"new", area.newer},
                      {"status", StatusField(area.status)}});
   }
-  doc["areas"] = std::move(areas);
+  AppendField(out, "areas", areas);
   Json days = Array(data.days.size());
   for (const DayLine& day : data.days) days.push_back(Pair("date", DayLineText(day), "messages", day.messages));
-  doc["days"] = std::move(days);
+  AppendField(out, "days", days);
   Json months = Array(data.months.size());
   for (const DayLine& month : data.months) months.push_back(Pair("month", DayLineText(month), "messages", month.messages));
-  doc["months"] = std::move(months);
-  doc["hours"] = data.hours;
-  doc["weekdays"] = data.weekdays;
-  doc["receivers"] = Counted(data.receivers, "name", "messages");
-  doc["subjects"] = Counted(data.subjects, "subject", "messages");
-  doc["bytes"] = Counted(data.text_bytes, "name", "bytes");
-  return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  AppendField(out, "months", months);
+  AppendField(out, "hours", data.hours);
+  AppendField(out, "weekdays", data.weekdays);
+  AppendField(out, "receivers", Counted(data.receivers, "name", "messages"));
+  AppendField(out, "subjects", Counted(data.subjects, "subject", "messages"));
+  return out;
 }
+
+std::string JsonReport(const WebReportData& data, std::string_view scan_fields) {
+  std::string fields;
+  AppendField(fields, "format", kJsonFormat);
+  AppendField(fields, "program", data.program);
+  AppendField(fields, "version", data.version);
+  AppendField(fields, "board", data.board);
+  Json period = Json::object();
+  period["from"] = data.period_from;
+  period["to"] = data.period_to;
+  AppendField(fields, "period", period);
+  Json totals = Json::object();
+  totals["areas"] = data.areas;
+  totals["messages"] = data.messages;
+  totals["new"] = data.newer;
+  totals["writers"] = data.writers;
+  totals["area_errors"] = data.area_errors;
+  AppendField(fields, "totals", totals);
+  Json ranking = Array(data.ranking.size());
+  for (const RankedLine& line : data.ranking) {
+    Json entry = Json::object();
+    entry["rank"] = line.rank;
+    entry["name"] = line.name;
+    entry["messages"] = line.messages;
+    ranking.push_back(std::move(entry));
+  }
+  AppendField(fields, "ranking", ranking);
+  Json writers = Json::array();
+  for (const WriterLine& line : data.top_writers) {
+    writers.push_back({{"name", line.name}, {"messages", line.messages}, {"local", line.local}});
+  }
+  AppendField(fields, "writers", writers);
+
+  std::string out;
+  out.reserve(fields.size() + scan_fields.size() + 4096);
+  out.append("{\n").append(fields).append(",\n").append(scan_fields);
+  std::string bytes;
+  AppendField(bytes, "bytes", Counted(data.text_bytes, "name", "bytes"));
+  out.append(",\n").append(bytes).append("\n}\n");
+  return out;
+}
+
+std::string JsonReport(const WebReportData& data) { return JsonReport(data, JsonScanFields(data)); }
 
 }  // namespace vuno::reports

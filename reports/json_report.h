@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "reports/web_report_data.h"
 
@@ -10,7 +11,14 @@ namespace vuno::reports {
 
 inline constexpr int kJsonFormat = 1;
 
-// The whole document, ending in a line feed.
+// The fields that come from the scan alone (areas, days, months, hours, weekdays,
+// receivers, subjects), as they stand in the document, so they can be made while the
+// writers are still being sorted.
+[[nodiscard]] std::string JsonScanFields(const WebReportData& data);
+
+// The whole document, ending in a line feed, with the scan's fields made by
+// JsonScanFields from the same figures.
+[[nodiscard]] std::string JsonReport(const WebReportData& data, std::string_view scan_fields);
 [[nodiscard]] std::string JsonReport(const WebReportData& data);
 
 }  // namespace vuno::reports

@@ -91,5 +91,18 @@ TEST(JsonReport, UntrustedTextIsEscapedAndEmptyListsStayLists) {
   EXPECT_EQ(Json::parse(JsonReport(d))["board"], "\xEF\xBF\xBD");
 }
 
+// The document is put together from fields dumped one by one: it must be exactly the
+// text that dumping it in one piece gives, whatever the lists hold.
+TEST(JsonReport, IsTheDumpOfTheWholeDocument) {
+  WebReportData empty;
+  WebReportData hostile = Sample();
+  hostile.board = std::string("line\nfeed \"q\" \x01", 15);
+  hostile.subjects = {{"{\n  \"x\": [1]\n}", 2}};
+  for (const WebReportData* d : {&empty, &hostile}) {
+    const std::string text = JsonReport(*d);
+    EXPECT_EQ(Json::parse(text).dump(2, ' ', false) + "\n", text);
+  }
+}
+
 }  // namespace
 }  // namespace vuno::reports

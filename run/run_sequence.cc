@@ -251,7 +251,6 @@ void RunProgram(int argc, char** argv, const ProgramParts& parts) {
     web_figures.emplace(platform::Worker::Start([&] { GatherWebScanFigures(state); }, kWorkerStackBytes));
   }
   sort.Join();
-  if (web_figures) web_figures->Join();
   if (state.profile.write_back_time_from_sort) state.write_back_time = state.sort_time;
 
   LogTimed(state, t.MsgWritingUsers);
@@ -261,6 +260,9 @@ void RunProgram(int argc, char** argv, const ProgramParts& parts) {
   LogTimed(state, t.MsgWritingMsgs);
   platform::Worker statistics =
       platform::Worker::Start([&] { WriteMessageStatisticsJob(state); }, kWorkerStackBytes);
+  // The web reports' own part takes longer than the sort; the ranking and the
+  // statistics need not wait for it.
+  if (web_figures) web_figures->Join();
   std::optional<platform::Worker> web;
   if (state.extra) web.emplace(platform::Worker::Start([&] { PrepareWebReports(state); }, kWorkerStackBytes));
   ranking.Join();

@@ -58,9 +58,18 @@ reports::WebReportInputs Inputs(const RunState& state, const std::string& board,
 }  // namespace
 
 void GatherWebScanFigures(RunState& state) {
+  const Settings& s = state.settings;
   state.extra->Finish();
-  const std::string board = BoardName(state.settings);
+  const std::string board = BoardName(s);
   state.web_data = reports::GatherScanFigures(Inputs(state, board, false));
+  const reports::WebReportData& data = state.web_data;
+  std::optional<platform::Worker> json;
+  if (s.JsonFile) {
+    json.emplace(platform::Worker::Start([&] { state.web_scan_document = reports::JsonScanFields(data); },
+                                         kWorkerStackBytes));
+  }
+  if (s.HtmlFile) state.web_scan_page = reports::HtmlScanParts(data, state.texts.web);
+  if (json) json->Join();
 }
 
 void PrepareWebReports(RunState& state) {
@@ -71,9 +80,10 @@ void PrepareWebReports(RunState& state) {
   // The two are built from the same figures and take about as long.
   std::optional<platform::Worker> json;
   if (s.JsonFile) {
-    json.emplace(platform::Worker::Start([&] { state.web_document = reports::JsonReport(data); }, kWorkerStackBytes));
+    json.emplace(platform::Worker::Start(
+        [&] { state.web_document = reports::JsonReport(data, state.web_scan_document); }, kWorkerStackBytes));
   }
-  if (s.HtmlFile) state.web_page = reports::HtmlReport(data, state.texts.web);
+  if (s.HtmlFile) state.web_page = reports::HtmlReport(data, state.texts.web, state.web_scan_page);
   if (json) json->Join();
 }
 
