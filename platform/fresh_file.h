@@ -1,7 +1,8 @@
 // A fresh file beside a file it is to replace by a rename, so that readers and a crash
 // see the old file or the new one, never a part. The fresh file is removed when it is
 // not renamed, and also when SIGTERM, SIGINT or SIGHUP end the process while it exists
-// (a signal the process ignores stays ignored). One fresh file exists at a time.
+// (a signal the process ignores stays ignored), or when the process ends through
+// EndProcess. Threads may each have one; up to eight exist at a time.
 #pragma once
 
 #include <sys/stat.h>
@@ -31,9 +32,16 @@ class FreshFile {
   bool RenameTo(const std::string& target);
 
  private:
+  void GiveBackSlot();
+
   std::string path_;
   int fd_ = -1;
+  int slot_ = -1;  // the handler's record of the name; -1 when there is no file
   bool kept_ = false;
 };
+
+// Removes every fresh file that exists; safe in a signal handler and while other
+// threads hold fresh files, for a process that is about to end.
+void RemoveFreshFiles();
 
 }  // namespace vuno::platform

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <iterator>
+#include <mutex>
 
 #include "platform/fresh_file.h"
 
@@ -14,15 +15,27 @@ namespace vuno::platform {
 
 namespace {
 
-// The fresh file's name, for the signal handler.
-char fresh_path[PATH_MAX + 64];
-volatile sig_atomic_t fresh_path_set = 0;
+// The names of the fresh files that exist, for the signal handler; a slot is in use
+// while its flag is set. Threads take and give back slots under the mutex; the
+// handler only reads, and a flag is set only once its name is complete.
+constexpr size_t kSlots = 8;
+char fresh_paths[kSlots][PATH_MAX + 64];
+std::atomic<bool> slot_used[kSlots];
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler reads the flags");
+std::mutex slots_mutex;
+size_t slots_taken = 0;  // under the mutex
 constexpr int kCleanupSignals[] = {SIGTERM, SIGINT, SIGHUP};
 struct sigaction old_actions[std::size(kCleanupSignals)];
 bool installed[std::size(kCleanupSignals)];
 
+void RemoveAll() {
+  for (size_t i = 0; i < kSlots; ++i) {
+    if (slot_used[i].load()) (void)::unlink(fresh_paths[i]);
+  }
+}
+
 extern "C" void RemoveFreshFileAndDie(int signal_number) {
-  if (fresh_path_set != 0) (void)::unlink(fresh_path);
+  RemoveAll();
   // SA_RESETHAND has put the default action back; it takes effect once this returns.
   (void)::raise(signal_number);
 }
@@ -63,30 +76,46 @@ FreshFile::FreshFile(const std::string& target, mode_t create_mode) {
   for (int s : kCleanupSignals) sigaddset(&cleanup, s);
   // Blocked until the name is known to the handler, so no signal can fall between.
   ::pthread_sigmask(SIG_BLOCK, &cleanup, &old_mask);
-  InstallHandlers();
-  for (unsigned attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-    path_ = FreshName(target, attempt);
-    if (path_.size() >= sizeof fresh_path) break;
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, create_mode);
-    if (fd_ < 0 && errno != EEXIST) break;
-  }
-  if (fd_ >= 0) {
-    ::memcpy(fresh_path, path_.c_str(), path_.size() + 1);
-    fresh_path_set = 1;
-  } else {
-    RestoreHandlers();
+  {
+    std::lock_guard lock(slots_mutex);
+    for (size_t i = 0; i < kSlots && slot_ < 0; ++i) {
+      if (!slot_used[i].load()) slot_ = static_cast<int>(i);
+    }
+    if (slot_ >= 0) {
+      if (slots_taken++ == 0) InstallHandlers();
+      for (unsigned attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        path_ = FreshName(target, attempt);
+        if (path_.size() >= sizeof fresh_paths[0]) break;
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, create_mode);
+        if (fd_ < 0 && errno != EEXIST) break;
+      }
+      if (fd_ >= 0) {
+        ::memcpy(fresh_paths[slot_], path_.c_str(), path_.size() + 1);
+        slot_used[slot_].store(true);
+      } else {
+        GiveBackSlot();
+      }
+    }
   }
   ::pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
 }
 
+// Under the mutex.
+void FreshFile::GiveBackSlot() {
+  slot_used[slot_].store(false);
+  slot_ = -1;
+  if (--slots_taken == 0) RestoreHandlers();
+}
+
 FreshFile::~FreshFile() {
   (void)Close();
-  if (!kept_ && fresh_path_set != 0) ::unlink(path_.c_str());
-  if (fresh_path_set != 0) {
-    fresh_path_set = 0;
-    RestoreHandlers();
-  }
+  if (slot_ < 0) return;
+  if (!kept_) ::unlink(path_.c_str());
+  std::lock_guard lock(slots_mutex);
+  GiveBackSlot();
 }
+
+void RemoveFreshFiles() { RemoveAll(); }
 
 void FreshFile::KeepModeAndOwner(const struct stat& old) {
   (void)::fchmod(fd_, old.st_mode & 07777);
@@ -103,7 +132,7 @@ bool FreshFile::Close() {
 }
 
 bool FreshFile::RenameTo(const std::string& target) {
-  if (fresh_path_set == 0 || !Close() || ::rename(path_.c_str(), target.c_str()) != 0) return false;
+  if (slot_ < 0 || !Close() || ::rename(path_.c_str(), target.c_str()) != 0) return false;
   kept_ = true;
   return true;
 }

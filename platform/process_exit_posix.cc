@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/fresh_file.h"
 #include "platform/output_file.h"
 #include "platform/process_exit.h"
 
@@ -13,6 +14,8 @@ void EndProcess(ExitCode code) {
   static std::mutex ending;
   ending.lock();
   OutputFile::CloseAll();
+  // A fresh file that was not renamed yet (another thread's) would stay behind.
+  RemoveFreshFiles();
   // _exit, not exit: static destructors must not run while workers may still run.
   ::_exit(static_cast<int>(code));
 }

@@ -475,11 +475,10 @@ HtmlScanSections HtmlScanParts(const WebReportData& d, const messages::WebTexts&
   return sections;
 }
 
-std::string HtmlReport(const WebReportData& d, const messages::WebTexts& texts, const HtmlScanSections& scan_sections) {
+HtmlWriterSections HtmlWriterParts(const WebReportData& d, const messages::WebTexts& texts) {
   Texts t(texts);
+  HtmlWriterSections sections;
   Page page;
-  page.html().reserve(scan_sections.charts.size() + scan_sections.texts.size() + scan_sections.areas.size() +
-                      (size_t{256} << 10));
   // Catalogue formats are code page 437 and their "%s" survives the conversion, so the
   // UTF-8 texts are put in after it.
   const std::string board_title = Format(t(&WebTexts::title), {d.board});
@@ -500,23 +499,37 @@ std::string HtmlReport(const WebReportData& d, const messages::WebTexts& texts, 
                   {"<time id=\"period-from\" datetime=\"" + d.period_from + "\">" + Shown(d.period_from) + "</time>",
                    "<time id=\"period-to\" datetime=\"" + d.period_to + "\">" + Shown(d.period_to) + "</time>"}));
   page.Raw("</p>\n</header>\n<main>\n");
-
   Totals(page, t, d);
   Ranking(page, t, d);
-  page.Raw(scan_sections.charts);
-  TopWriters(page, t, d);
-  page.Raw(scan_sections.texts);
-  CountedSection(page, t, "bytes", &WebTexts::bytes, &WebTexts::name, &WebTexts::text_bytes, d.text_bytes);
-  page.Raw(scan_sections.areas);
+  sections.head = std::move(page.html());
 
-  page.Raw("</main>\n<footer><p>");
-  page.Text(Format(t(&WebTexts::made_by), {d.program, d.version}));
-  page.Raw("</p></footer>\n</body>\n</html>\n");
-  return std::move(page.html());
+  Page writers;
+  TopWriters(writers, t, d);
+  sections.top_writers = std::move(writers.html());
+
+  Page bytes;
+  CountedSection(bytes, t, "bytes", &WebTexts::bytes, &WebTexts::name, &WebTexts::text_bytes, d.text_bytes);
+  sections.bytes = std::move(bytes.html());
+
+  Page foot;
+  foot.Raw("</main>\n<footer><p>");
+  foot.Text(Format(t(&WebTexts::made_by), {d.program, d.version}));
+  foot.Raw("</p></footer>\n</body>\n</html>\n");
+  sections.foot = std::move(foot.html());
+  return sections;
+}
+
+std::string HtmlPage(const HtmlWriterSections& w, const HtmlScanSections& s) {
+  std::string html;
+  html.reserve(w.head.size() + s.charts.size() + w.top_writers.size() + s.texts.size() + w.bytes.size() +
+               s.areas.size() + w.foot.size());
+  html.append(w.head).append(s.charts).append(w.top_writers).append(s.texts).append(w.bytes).append(s.areas);
+  html.append(w.foot);
+  return html;
 }
 
 std::string HtmlReport(const WebReportData& d, const messages::WebTexts& texts) {
-  return HtmlReport(d, texts, HtmlScanParts(d, texts));
+  return HtmlPage(HtmlWriterParts(d, texts), HtmlScanParts(d, texts));
 }
 
 }  // namespace vuno::reports

@@ -20,9 +20,18 @@ struct HtmlScanSections {
 };
 [[nodiscard]] HtmlScanSections HtmlScanParts(const WebReportData& data, const messages::WebTexts& texts);
 
-// The whole page, with the scan's sections made by HtmlScanParts from the same figures.
-[[nodiscard]] std::string HtmlReport(const WebReportData& data, const messages::WebTexts& texts,
-                                     const HtmlScanSections& scan_sections);
+// The sections that show the writers (and the page's head with the totals), made
+// once the writers are sorted.
+struct HtmlWriterSections {
+  std::string head;         // up to and with the totals and the ranking
+  std::string top_writers;  // between the charts and the receivers
+  std::string bytes;        // between the subjects and the areas
+  std::string foot;
+};
+[[nodiscard]] HtmlWriterSections HtmlWriterParts(const WebReportData& data, const messages::WebTexts& texts);
+
+// The page from its two kinds of sections, made from the same figures.
+[[nodiscard]] std::string HtmlPage(const HtmlWriterSections& writer_sections, const HtmlScanSections& scan_sections);
 [[nodiscard]] std::string HtmlReport(const WebReportData& data, const messages::WebTexts& texts);
 
 // `utf8` with &, <, >, " and ' written as character references, safe in text and in

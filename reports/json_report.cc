@@ -93,23 +93,24 @@ std::string JsonScanFields(const WebReportData& data) {
   return out;
 }
 
-std::string JsonReport(const WebReportData& data, std::string_view scan_fields) {
-  std::string fields;
-  AppendField(fields, "format", kJsonFormat);
-  AppendField(fields, "program", data.program);
-  AppendField(fields, "version", data.version);
-  AppendField(fields, "board", data.board);
+JsonWriterFields JsonWriterParts(const WebReportData& data) {
+  JsonWriterFields fields;
+  std::string& head = fields.head;
+  AppendField(head, "format", kJsonFormat);
+  AppendField(head, "program", data.program);
+  AppendField(head, "version", data.version);
+  AppendField(head, "board", data.board);
   Json period = Json::object();
   period["from"] = data.period_from;
   period["to"] = data.period_to;
-  AppendField(fields, "period", period);
+  AppendField(head, "period", period);
   Json totals = Json::object();
   totals["areas"] = data.areas;
   totals["messages"] = data.messages;
   totals["new"] = data.newer;
   totals["writers"] = data.writers;
   totals["area_errors"] = data.area_errors;
-  AppendField(fields, "totals", totals);
+  AppendField(head, "totals", totals);
   Json ranking = Array(data.ranking.size());
   for (const RankedLine& line : data.ranking) {
     Json entry = Json::object();
@@ -118,22 +119,24 @@ std::string JsonReport(const WebReportData& data, std::string_view scan_fields) 
     entry["messages"] = line.messages;
     ranking.push_back(std::move(entry));
   }
-  AppendField(fields, "ranking", ranking);
+  AppendField(head, "ranking", ranking);
   Json writers = Json::array();
   for (const WriterLine& line : data.top_writers) {
     writers.push_back({{"name", line.name}, {"messages", line.messages}, {"local", line.local}});
   }
-  AppendField(fields, "writers", writers);
+  AppendField(head, "writers", writers);
+  AppendField(fields.bytes, "bytes", Counted(data.text_bytes, "name", "bytes"));
+  return fields;
+}
 
+std::string JsonDocument(const JsonWriterFields& writer_fields, std::string_view scan_fields) {
   std::string out;
-  out.reserve(fields.size() + scan_fields.size() + 4096);
-  out.append("{\n").append(fields).append(",\n").append(scan_fields);
-  std::string bytes;
-  AppendField(bytes, "bytes", Counted(data.text_bytes, "name", "bytes"));
-  out.append(",\n").append(bytes).append("\n}\n");
+  out.reserve(writer_fields.head.size() + scan_fields.size() + writer_fields.bytes.size() + 16);
+  out.append("{\n").append(writer_fields.head).append(",\n").append(scan_fields).append(",\n");
+  out.append(writer_fields.bytes).append("\n}\n");
   return out;
 }
 
-std::string JsonReport(const WebReportData& data) { return JsonReport(data, JsonScanFields(data)); }
+std::string JsonReport(const WebReportData& data) { return JsonDocument(JsonWriterParts(data), JsonScanFields(data)); }
 
 }  // namespace vuno::reports

@@ -16,9 +16,17 @@ inline constexpr int kJsonFormat = 1;
 // writers are still being sorted.
 [[nodiscard]] std::string JsonScanFields(const WebReportData& data);
 
-// The whole document, ending in a line feed, with the scan's fields made by
-// JsonScanFields from the same figures.
-[[nodiscard]] std::string JsonReport(const WebReportData& data, std::string_view scan_fields);
+// The fields that show the writers (and those before them), made once the writers
+// are sorted.
+struct JsonWriterFields {
+  std::string head;   // "format" to "writers"
+  std::string bytes;  // the last field
+};
+[[nodiscard]] JsonWriterFields JsonWriterParts(const WebReportData& data);
+
+// The whole document, ending in a line feed, from its two kinds of fields, made from
+// the same figures.
+[[nodiscard]] std::string JsonDocument(const JsonWriterFields& writer_fields, std::string_view scan_fields);
 [[nodiscard]] std::string JsonReport(const WebReportData& data);
 
 }  // namespace vuno::reports

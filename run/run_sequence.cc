@@ -260,13 +260,18 @@ void RunProgram(int argc, char** argv, const ProgramParts& parts) {
   LogTimed(state, t.MsgWritingMsgs);
   platform::Worker statistics =
       platform::Worker::Start([&] { WriteMessageStatisticsJob(state); }, kWorkerStackBytes);
-  // The web reports' own part takes longer than the sort; the ranking and the
-  // statistics need not wait for it.
-  if (web_figures) web_figures->Join();
+  // The web reports' figures take longer than the sort; the ranking and the statistics
+  // need not wait for them.
+  std::optional<platform::Worker> web_scan;
   std::optional<platform::Worker> web;
-  if (state.extra) web.emplace(platform::Worker::Start([&] { PrepareWebReports(state); }, kWorkerStackBytes));
+  if (web_figures) {
+    web_figures->Join();
+    web_scan.emplace(platform::Worker::Start([&] { BuildWebScanParts(state); }, kWorkerStackBytes));
+    web.emplace(platform::Worker::Start([&] { PrepareWebReports(state); }, kWorkerStackBytes));
+  }
   ranking.Join();
   statistics.Join();
+  if (web_scan) web_scan->Join();
   if (web) web->Join();
 
   EnsureReportsWritten(state);

@@ -12,6 +12,7 @@
 #include "platform/input_file.h"
 #include "platform/output_file.h"
 #include "reports/html_report.h"
+#include "reports/json_report.h"
 #include "reports/local_roster.h"
 #include "reports/web_report_data.h"
 #include "run/build_profile.h"
@@ -65,10 +66,10 @@ struct RunState {
   scan::ScanCounters counters;                  // the scan
   std::unique_ptr<scan::ExtraTally> extra;      // the scan, only for the web reports
   reports::WebReportData web_data;              // the web reports' jobs: their figures
-  reports::HtmlScanSections web_scan_page;      // the web reports' jobs: the scan's part
-  std::string web_scan_document;                //   of the page and of the document
-  std::string web_page;                         // the web reports' job: the HTML page
-  std::string web_document;                     // the web reports' job: the JSON document
+  reports::HtmlScanSections web_scan_page;      // the web reports' jobs: the parts of
+  std::string web_scan_document;                //   the page and of the document that
+  reports::HtmlWriterSections web_writer_page;  //   show the scan's figures, and those
+  reports::JsonWriterFields web_writer_document;  // that show the writers'
   PackedStamp last_run = 0;
   LocalTime write_back_time;                    // main thread only
   LocalTime sort_time;                          // the sort worker

@@ -1,6 +1,8 @@
 #include "run/web_reports.h"
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "common/format.h"
 #include "platform/console.h"
@@ -21,10 +23,23 @@ std::string BoardName(const Settings& s) {
   return "vuno";
 }
 
-void Publish(RunState& state, const std::string& path, std::string_view content) {
-  if (platform::PublishFile(path, content)) return;
+void ReportNotWritten(RunState& state, const std::string& path) {
   platform::WriteStandardError(Format(state.texts.MsgNoWebReport, {path}));
   state.log->Write(Format(state.texts.MsgNoWebReportLog, {path}));
+}
+
+// Whether two paths name one file, also through other spellings or symbolic links;
+// when that cannot be told, they are taken as one.
+bool SameFile(const std::string& a, const std::string& b) {
+  const auto resolved = [](const std::string& path, std::error_code& error) {
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? absolute : std::filesystem::weakly_canonical(absolute, error);
+  };
+  std::error_code error_a;
+  std::error_code error_b;
+  const std::filesystem::path resolved_a = resolved(a, error_a);
+  const std::filesystem::path resolved_b = resolved(b, error_b);
+  return error_a || error_b || resolved_a == resolved_b;
 }
 
 }  // namespace
@@ -58,10 +73,16 @@ reports::WebReportInputs Inputs(const RunState& state, const std::string& board,
 }  // namespace
 
 void GatherWebScanFigures(RunState& state) {
-  const Settings& s = state.settings;
   state.extra->Finish();
-  const std::string board = BoardName(s);
+  const std::string board = BoardName(state.settings);
   state.web_data = reports::GatherScanFigures(Inputs(state, board, false));
+}
+
+// The scan's sections read only the scan's figures of web_data, and PrepareWebReports,
+// which runs at the same time, writes only the writers' figures: the two touch
+// different members.
+void BuildWebScanParts(RunState& state) {
+  const Settings& s = state.settings;
   const reports::WebReportData& data = state.web_data;
   std::optional<platform::Worker> json;
   if (s.JsonFile) {
@@ -77,20 +98,40 @@ void PrepareWebReports(RunState& state) {
   const std::string board = BoardName(s);
   reports::AddWriterFigures(Inputs(state, board, true), state.web_data);
   const reports::WebReportData& data = state.web_data;
-  // The two are built from the same figures and take about as long.
   std::optional<platform::Worker> json;
   if (s.JsonFile) {
-    json.emplace(platform::Worker::Start(
-        [&] { state.web_document = reports::JsonReport(data, state.web_scan_document); }, kWorkerStackBytes));
+    json.emplace(platform::Worker::Start([&] { state.web_writer_document = reports::JsonWriterParts(data); },
+                                         kWorkerStackBytes));
   }
-  if (s.HtmlFile) state.web_page = reports::HtmlReport(data, state.texts.web, state.web_scan_page);
+  if (s.HtmlFile) state.web_writer_page = reports::HtmlWriterParts(data, state.texts.web);
   if (json) json->Join();
 }
 
 void WriteWebReports(RunState& state) {
   const Settings& s = state.settings;
-  if (s.HtmlFile) Publish(state, *s.HtmlFile, state.web_page);
-  if (s.JsonFile) Publish(state, *s.JsonFile, state.web_document);
+  std::string page;
+  std::string document;
+  if (s.HtmlFile) page = reports::HtmlPage(state.web_writer_page, state.web_scan_page);
+  if (s.JsonFile) document = reports::JsonDocument(state.web_writer_document, state.web_scan_document);
+  // Each file is synced before it replaces the old one, which takes a few
+  // milliseconds; two files are written side by side, unless both keys name one
+  // file, which then ends up holding the document, as the later of the two.
+  bool page_written = true;
+  bool document_written = true;
+  const bool side_by_side = s.HtmlFile && s.JsonFile && !SameFile(*s.HtmlFile, *s.JsonFile);
+  std::optional<platform::Worker> json;
+  if (side_by_side) {
+    json.emplace(platform::Worker::Start([&] { document_written = platform::PublishFile(*s.JsonFile, document); },
+                                         kWorkerStackBytes));
+  }
+  if (s.HtmlFile) page_written = platform::PublishFile(*s.HtmlFile, page);
+  if (json) {
+    json->Join();
+  } else if (s.JsonFile) {
+    document_written = platform::PublishFile(*s.JsonFile, document);
+  }
+  if (!page_written) ReportNotWritten(state, *s.HtmlFile);
+  if (!document_written) ReportNotWritten(state, *s.JsonFile);
 }
 
 }  // namespace vuno::run

@@ -11,16 +11,20 @@ namespace vuno::run {
 bool WebReportsWanted(const Settings& settings);
 
 // The figures of the page and the document that do not depend on the writers' order,
-// from the roster, the day table and the extra tally of `state`, and the parts of the
-// page and the document that show them: a job beside the sort, once the roster has
-// been read.
+// from the roster, the day table and the extra tally of `state`: a job beside the
+// sort, once the roster has been read.
 void GatherWebScanFigures(RunState& state);
 
-// Adds the writers' figures, from the sorted writers, and builds the page and the
-// document asked for: a job beside the report writers, after GatherWebScanFigures.
+// The parts of the page and the document that show those figures: a job beside the
+// report writers, after GatherWebScanFigures.
+void BuildWebScanParts(RunState& state);
+
+// Adds the writers' figures, from the sorted writers, and builds the parts of the page
+// and the document that show them: a job beside the report writers and
+// BuildWebScanParts, after GatherWebScanFigures.
 void PrepareWebReports(RunState& state);
 
-// Writes the files built by PrepareWebReports.
+// Puts the parts together and writes the files asked for.
 void WriteWebReports(RunState& state);
 
 }  // namespace vuno::run

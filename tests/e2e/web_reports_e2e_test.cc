@@ -120,6 +120,21 @@ TEST_P(WebReports, AReportThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
   EXPECT_NE(board.Read("vuno.cfg").find("LastDay"), std::string::npos);  // the write-back still happens
 }
 
+// Both keys naming one file, in two spellings: the file holds the document, the later
+// of the two, whole, and nothing is left beside it.
+TEST_P(WebReports, BothKeysNamingOneFileLeaveTheDocument) {
+  const Program& p = GetParam();
+  Board board;
+  MakeWebBoard(board, std::string(kConfig) + "HtmlFile stats.out\r\nJsonFile ./stats.out\r\n");
+  std::set<std::string> files = board.dir.Names();
+  const testing::RunResult run = board.Run(p);
+  ASSERT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err.find("W-"), std::string::npos) << run.err;
+  EXPECT_EQ(Json::parse(board.Read("stats.out"))["format"], 1);
+  files.insert({"stats.out", "user.lst", "msg.lst", "VUNO.MEC", "VUNO.LOG"});
+  EXPECT_EQ(board.dir.Names(), files);
+}
+
 INSTANTIATE_TEST_SUITE_P(AllPrograms, WebReports, ::testing::ValuesIn(AllPrograms()), ProgramTestName());
 
 }  // namespace
