@@ -26,7 +26,7 @@ TEST(FreshFile, SeveralAtOnceFromSeveralThreads) {
   constexpr int kThreads = 4;
   std::barrier all_exist(kThreads);
   std::barrier one_given_up(kThreads);
-  std::vector<bool> renamed(kThreads);
+  std::vector<char> renamed(kThreads);  // not vector<bool>: the threads write neighbouring bits
   std::vector<std::thread> threads;
   for (int i = 0; i < kThreads; ++i) {
     threads.emplace_back([&, i] {
