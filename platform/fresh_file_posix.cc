@@ -24,6 +24,7 @@ std::atomic<bool> slot_used[kSlots];
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler reads the flags");
 std::mutex slots_mutex;
 size_t slots_taken = 0;  // under the mutex
+bool ending = false;     // under the mutex: the process is ending, no more fresh files
 constexpr int kCleanupSignals[] = {SIGTERM, SIGINT, SIGHUP};
 struct sigaction old_actions[std::size(kCleanupSignals)];
 bool installed[std::size(kCleanupSignals)];
@@ -78,7 +79,7 @@ FreshFile::FreshFile(const std::string& target, mode_t create_mode) {
   ::pthread_sigmask(SIG_BLOCK, &cleanup, &old_mask);
   {
     std::lock_guard lock(slots_mutex);
-    for (size_t i = 0; i < kSlots && slot_ < 0; ++i) {
+    for (size_t i = 0; i < kSlots && slot_ < 0 && !ending; ++i) {
       if (!slot_used[i].load()) slot_ = static_cast<int>(i);
     }
     if (slot_ >= 0) {
@@ -115,7 +116,11 @@ FreshFile::~FreshFile() {
   GiveBackSlot();
 }
 
-void RemoveFreshFiles() { RemoveAll(); }
+void RemoveFreshFiles() {
+  std::lock_guard lock(slots_mutex);
+  ending = true;  // a thread that would make one now would leave it behind
+  RemoveAll();
+}
 
 void FreshFile::KeepModeAndOwner(const struct stat& old) {
   (void)::fchmod(fd_, old.st_mode & 07777);
