@@ -3,7 +3,6 @@
 // the old one, so a reader sees the old file or the new one, never a part.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,31 +17,5 @@ namespace vuno::platform {
 // replaced and the link stays. Returns false when the contents were not stored; the
 // old file is then untouched and no fresh file is left behind.
 [[nodiscard]] bool PublishFile(const std::string& path, std::string_view content);
-
-class FreshFile;
-
-// PublishFile in two steps, so that the slow part (writing the fresh file and syncing
-// it) can be done before the caller knows that the file is to replace the old one.
-// A file staged and never published is removed, also when the process ends through
-// EndProcess.
-class StagedFile {
- public:
-  // Writes and syncs the fresh file beside `path`; for a path that is not a regular
-  // file, keeps `content` until Publish writes it in place.
-  StagedFile(const std::string& path, std::string content);
-  ~StagedFile();
-  StagedFile(const StagedFile&) = delete;
-  StagedFile& operator=(const StagedFile&) = delete;
-
-  // Puts the file in place; false when it was not stored, as for PublishFile.
-  [[nodiscard]] bool Publish();
-
- private:
-  std::string path_;    // as given, or where a symbolic link leads
-  std::string content_;  // only for a file written in place
-  std::unique_ptr<FreshFile> fresh_;
-  bool in_place_ = false;
-  bool ready_ = false;
-};
 
 }  // namespace vuno::platform

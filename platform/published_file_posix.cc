@@ -26,37 +26,19 @@ bool WriteInPlace(const std::string& path, std::string_view content) {
 
 }  // namespace
 
-StagedFile::StagedFile(const std::string& path, std::string content) : path_(path) {
-  if (path.empty()) return;  // names no file, like an empty LogFile
+bool PublishFile(const std::string& path, std::string_view content) {
+  if (path.empty()) return false;  // names no file, like an empty LogFile
   struct stat st {};
   const bool exists = ::stat(path.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) {
-    in_place_ = true;
-    content_ = std::move(content);
-    ready_ = true;
-    return;
-  }
+  if (exists && !S_ISREG(st.st_mode)) return WriteInPlace(path, content);
+
   // The fresh file goes beside the file itself, also when `path` is a symbolic link.
   char resolved[PATH_MAX];
-  if (exists && ::realpath(path.c_str(), resolved) != nullptr) path_ = resolved;
-  fresh_ = std::make_unique<FreshFile>(path_, 0666);
-  if (fresh_->fd() < 0) return;
-  if (exists) fresh_->KeepModeAndOwner(st);
-  ready_ = WriteAll(fresh_->fd(), content) && ::fsync(fresh_->fd()) == 0;
-}
-
-StagedFile::~StagedFile() = default;
-
-bool StagedFile::Publish() {
-  if (!ready_) return false;
-  ready_ = false;
-  if (in_place_) return WriteInPlace(path_, content_);
-  return fresh_->RenameTo(path_);
-}
-
-bool PublishFile(const std::string& path, std::string_view content) {
-  StagedFile file(path, std::string(content));
-  return file.Publish();
+  const std::string target = exists && ::realpath(path.c_str(), resolved) != nullptr ? resolved : path;
+  FreshFile fresh(target, 0666);
+  if (fresh.fd() < 0) return false;
+  if (exists) fresh.KeepModeAndOwner(st);
+  return WriteAll(fresh.fd(), content) && ::fsync(fresh.fd()) == 0 && fresh.RenameTo(target);
 }
 
 }  // namespace vuno::platform

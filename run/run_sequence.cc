@@ -262,13 +262,16 @@ void RunProgram(int argc, char** argv, const ProgramParts& parts) {
       platform::Worker::Start([&] { WriteMessageStatisticsJob(state); }, kWorkerStackBytes);
   // The web reports' figures take longer than the sort; the ranking and the statistics
   // need not wait for them.
+  std::optional<platform::Worker> web_scan;
   std::optional<platform::Worker> web;
   if (web_figures) {
     web_figures->Join();
+    web_scan.emplace(platform::Worker::Start([&] { BuildWebScanParts(state); }, kWorkerStackBytes));
     web.emplace(platform::Worker::Start([&] { PrepareWebReports(state); }, kWorkerStackBytes));
   }
   ranking.Join();
   statistics.Join();
+  if (web_scan) web_scan->Join();
   if (web) web->Join();
 
   EnsureReportsWritten(state);

@@ -11,7 +11,6 @@
 #include "messages/catalogue.h"
 #include "platform/input_file.h"
 #include "platform/output_file.h"
-#include "platform/published_file.h"
 #include "reports/html_report.h"
 #include "reports/json_report.h"
 #include "reports/local_roster.h"
@@ -71,8 +70,6 @@ struct RunState {
   std::string web_scan_document;                //   the page and of the document that
   reports::HtmlWriterSections web_writer_page;  //   show the scan's figures, and those
   reports::JsonWriterFields web_writer_document;  // that show the writers'
-  std::unique_ptr<platform::StagedFile> web_page_file;      // the web reports' job: the files,
-  std::unique_ptr<platform::StagedFile> web_document_file;  //   written, not yet in place
   PackedStamp last_run = 0;
   LocalTime write_back_time;                    // main thread only
   LocalTime sort_time;                          // the sort worker

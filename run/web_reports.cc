@@ -1,7 +1,8 @@
 #include "run/web_reports.h"
 
-#include <memory>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "common/format.h"
 #include "platform/console.h"
@@ -27,6 +28,19 @@ void ReportNotWritten(RunState& state, const std::string& path) {
   state.log->Write(Format(state.texts.MsgNoWebReportLog, {path}));
 }
 
+// Whether two paths name one file, also through other spellings or symbolic links;
+// when that cannot be told, they are taken as one.
+bool SameFile(const std::string& a, const std::string& b) {
+  const auto resolved = [](const std::string& path, std::error_code& error) {
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? absolute : std::filesystem::weakly_canonical(absolute, error);
+  };
+  std::error_code error_a;
+  std::error_code error_b;
+  const std::filesystem::path resolved_a = resolved(a, error_a);
+  const std::filesystem::path resolved_b = resolved(b, error_b);
+  return error_a || error_b || resolved_a == resolved_b;
+}
 
 }  // namespace
 
@@ -64,8 +78,6 @@ void GatherWebScanFigures(RunState& state) {
   state.web_data = reports::GatherScanFigures(Inputs(state, board, false));
 }
 
-namespace {
-
 // The scan's sections read only the scan's figures of web_data, and PrepareWebReports,
 // which runs at the same time, writes only the writers' figures: the two touch
 // different members.
@@ -81,11 +93,8 @@ void BuildWebScanParts(RunState& state) {
   if (json) json->Join();
 }
 
-}  // namespace
-
 void PrepareWebReports(RunState& state) {
   const Settings& s = state.settings;
-  platform::Worker scan_parts = platform::Worker::Start([&] { BuildWebScanParts(state); }, kWorkerStackBytes);
   const std::string board = BoardName(s);
   reports::AddWriterFigures(Inputs(state, board, true), state.web_data);
   const reports::WebReportData& data = state.web_data;
@@ -96,31 +105,33 @@ void PrepareWebReports(RunState& state) {
   }
   if (s.HtmlFile) state.web_writer_page = reports::HtmlWriterParts(data, state.texts.web);
   if (json) json->Join();
-  scan_parts.Join();
-
-  // Written and synced side by side, which takes some milliseconds; put in place only
-  // once the standard reports are safe. Two keys naming one file make two fresh files
-  // for it, renamed one after the other.
-  json.reset();
-  if (s.JsonFile) {
-    json.emplace(platform::Worker::Start(
-        [&] {
-          state.web_document_file = std::make_unique<platform::StagedFile>(
-              *s.JsonFile, reports::JsonDocument(state.web_writer_document, state.web_scan_document));
-        },
-        kWorkerStackBytes));
-  }
-  if (s.HtmlFile) {
-    state.web_page_file = std::make_unique<platform::StagedFile>(
-        *s.HtmlFile, reports::HtmlPage(state.web_writer_page, state.web_scan_page));
-  }
-  if (json) json->Join();
 }
 
 void WriteWebReports(RunState& state) {
   const Settings& s = state.settings;
-  if (s.HtmlFile && !state.web_page_file->Publish()) ReportNotWritten(state, *s.HtmlFile);
-  if (s.JsonFile && !state.web_document_file->Publish()) ReportNotWritten(state, *s.JsonFile);
+  std::string page;
+  std::string document;
+  if (s.HtmlFile) page = reports::HtmlPage(state.web_writer_page, state.web_scan_page);
+  if (s.JsonFile) document = reports::JsonDocument(state.web_writer_document, state.web_scan_document);
+  // Each file is synced before it replaces the old one, which takes a few
+  // milliseconds; two files are written side by side, unless both keys name one
+  // file, which then ends up holding the document, as the later of the two.
+  bool page_written = true;
+  bool document_written = true;
+  const bool side_by_side = s.HtmlFile && s.JsonFile && !SameFile(*s.HtmlFile, *s.JsonFile);
+  std::optional<platform::Worker> json;
+  if (side_by_side) {
+    json.emplace(platform::Worker::Start([&] { document_written = platform::PublishFile(*s.JsonFile, document); },
+                                         kWorkerStackBytes));
+  }
+  if (s.HtmlFile) page_written = platform::PublishFile(*s.HtmlFile, page);
+  if (json) {
+    json->Join();
+  } else if (s.JsonFile) {
+    document_written = platform::PublishFile(*s.JsonFile, document);
+  }
+  if (!page_written) ReportNotWritten(state, *s.HtmlFile);
+  if (!document_written) ReportNotWritten(state, *s.JsonFile);
 }
 
 }  // namespace vuno::run

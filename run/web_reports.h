@@ -15,12 +15,16 @@ bool WebReportsWanted(const Settings& settings);
 // sort, once the roster has been read.
 void GatherWebScanFigures(RunState& state);
 
-// Adds the writers' figures, from the sorted writers, builds the page and the document
-// asked for, and writes each into a fresh file beside its own: a job beside the
+// The parts of the page and the document that show those figures: a job beside the
 // report writers, after GatherWebScanFigures.
+void BuildWebScanParts(RunState& state);
+
+// Adds the writers' figures, from the sorted writers, and builds the parts of the page
+// and the document that show them: a job beside the report writers and
+// BuildWebScanParts, after GatherWebScanFigures.
 void PrepareWebReports(RunState& state);
 
-// Puts the files prepared by PrepareWebReports in place.
+// Puts the parts together and writes the files asked for.
 void WriteWebReports(RunState& state);
 
 }  // namespace vuno::run
