@@ -6,6 +6,7 @@
 #include "reports/html_report.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <vector>
 
@@ -68,7 +69,7 @@ thead th{letter-spacing:0;font-size:.68rem}.t{overflow-wrap:anywhere}}
 class Page {
  public:
   void Raw(std::string_view text) { html_.append(text); }
-  void Text(std::string_view utf8) { html_.append(EscapeHtml(utf8)); }
+  void Text(std::string_view utf8) { AppendEscapedHtml(html_, utf8); }
   void Number(uint64_t n) { html_.append(std::to_string(n)); }
   void SignedNumber(int64_t n) { html_.append(std::to_string(n)); }
   std::string& html() { return html_; }
@@ -99,16 +100,16 @@ std::string Share(uint64_t part, uint64_t whole, std::string_view decimal_point)
   return text;
 }
 
-std::string Percent(uint64_t part, uint64_t whole) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f%%", whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole));
-  return text;
+// As printf's "%.1f" writes it (std::to_chars promises the same text), without the
+// cost of a format string: a chart of five years of days has tens of thousands.
+std::string Number(double value) {
+  char text[512];  // room for the largest double in full
+  const std::to_chars_result end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
+  return std::string(text, end.ec == std::errc() ? end.ptr : text);
 }
 
-std::string Number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", value);
-  return text;
+std::string Percent(uint64_t part, uint64_t whole) {
+  return Number(whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole)) + "%";
 }
 
 // A bar as long as `part` is of `top`; decoration only, the number stands beside it.
@@ -416,19 +417,28 @@ void Areas(Page& page, Texts& t, const WebReportData& d) {
 
 }  // namespace
 
+void AppendEscapedHtml(std::string& out, std::string_view utf8) {
+  size_t plain = 0;  // the start of the bytes not yet appended, which need no reference
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    std::string_view reference;
+    switch (utf8[i]) {
+      case '&': reference = "&amp;"; break;
+      case '<': reference = "&lt;"; break;
+      case '>': reference = "&gt;"; break;
+      case '"': reference = "&quot;"; break;
+      case '\'': reference = "&#39;"; break;
+      default: continue;
+    }
+    out.append(utf8.substr(plain, i - plain)).append(reference);
+    plain = i + 1;
+  }
+  out.append(utf8.substr(plain));
+}
+
 std::string EscapeHtml(std::string_view utf8) {
   std::string text;
   text.reserve(utf8.size());
-  for (const char c : utf8) {
-    switch (c) {
-      case '&': text.append("&amp;"); break;
-      case '<': text.append("&lt;"); break;
-      case '>': text.append("&gt;"); break;
-      case '"': text.append("&quot;"); break;
-      case '\'': text.append("&#39;"); break;
-      default: text.push_back(c);
-    }
-  }
+  AppendEscapedHtml(text, utf8);
   return text;
 }
 
