@@ -33,6 +33,33 @@ void PutField(char* at, std::string_view field) {
   if (!field.empty()) std::memcpy(at, field.data(), field.size());
 }
 
+// A Squish header holds the receiver and the subject one after the other: when the
+// walk hands them over so, the record is written past the caches, in stores that
+// need no line fetched first. The batch is read by another processor only after the
+// walk has filled more than its caches hold, so nothing is lost, and the walk no
+// longer waits for a megabyte of lines it only writes. False when the fields do not
+// lie so.
+bool StreamRecord(char* at, std::string_view to, std::string_view subject) {
+#if defined(__SSE2__)
+  static_assert(kReceiverBytes + kSubjectBytes == 108, "a record is six pieces of 16 bytes and 12 more");
+  if (to.size() != kReceiverBytes || subject.size() != kSubjectBytes || to.data() + kReceiverBytes != subject.data() ||
+      reinterpret_cast<uintptr_t>(at) % 16 != 0) {
+    return false;
+  }
+  const char* from = to.data();
+  auto* out = reinterpret_cast<__m128i*>(at);
+  for (size_t i = 0; i < 6; ++i) _mm_stream_si128(out + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * i)));
+  // Bytes 96 to 107, from a load that ends with the subject, and four bytes of padding.
+  _mm_stream_si128(out + 6, _mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 92)), 4));
+  return true;
+#else
+  (void)at;
+  (void)to;
+  (void)subject;
+  return false;
+#endif
+}
+
 // The length of the text in a field of Width bytes: up to its first NUL, found 16
 // bytes at a time where the processor compares that many at once.
 template <size_t Width>
@@ -90,7 +117,8 @@ size_t ReplyMarkLength(std::string_view text) {
 ExtraTally::ExtraTally(std::unique_ptr<JobQueue> jobs) : jobs_(std::move(jobs)) {
   // One batch for each job the queue may still hold, one for the walk to fill.
   batches_.resize((jobs_ != nullptr ? jobs_->capacity() : 0) + 1);
-  batch_bytes_ = jobs_ != nullptr && jobs_->capacity() > 0 ? kBatchBytesHandedOver : kBatchBytesInPlace;
+  streaming_ = jobs_ != nullptr && jobs_->capacity() > 0;
+  batch_bytes_ = streaming_ ? kBatchBytesHandedOver : kBatchBytesInPlace;
   for (Batch& batch : batches_) batch.resize(batch_bytes_);
 }
 
@@ -129,14 +157,20 @@ void ExtraTally::Count(const NewerMessage& message) {
   // The two fields as stored: copying them whole is a few moves of constant size,
   // while finding where their texts end is work the counting thread can do.
   char* at = batches_[filling_].data() + filled_;
-  PutField<kReceiverBytes>(at, message.to);
-  PutField<kSubjectBytes>(at + kReceiverBytes, message.subject);
+  if (!streaming_ || !StreamRecord(at, message.to, message.subject)) {
+    PutField<kReceiverBytes>(at, message.to);
+    PutField<kSubjectBytes>(at + kReceiverBytes, message.subject);
+  }
   filled_ += kMessageBytes;
   settled_ = false;
   if (batch_bytes_ - filled_ < kMessageBytes) SubmitBatch();
 }
 
 void ExtraTally::SubmitBatch() {
+#if defined(__SSE2__)
+  // Streamed stores are weakly ordered: they must be out before the batch changes hands.
+  if (streaming_) _mm_sfence();
+#endif
   const Batch& batch = batches_[filling_];
   const size_t used = filled_;
   filling_ = (filling_ + 1) % batches_.size();

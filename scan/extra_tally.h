@@ -82,7 +82,8 @@ class ExtraTally {
   // machine is dear (on a test machine, 128 KiB batches cost the walk some 15 ms).
   static constexpr size_t kBatchBytesInPlace = size_t{128} << 10;
   static constexpr size_t kBatchBytesHandedOver = size_t{1} << 20;
-  static constexpr size_t kMessageBytes = kReceiverBytes + kSubjectBytes;
+  // A record: the two fields, padded to a multiple of 16 bytes.
+  static constexpr size_t kMessageBytes = 112;
 
   // The text a table was handed last, with how often it came in a row. It is added
   // only when another text comes, while the slot of that other text, asked for then,
@@ -115,6 +116,7 @@ class ExtraTally {
   size_t filling_ = 0;
   size_t filled_ = 0;  // bytes
   size_t batch_bytes_;
+  bool streaming_ = false;  // records written past the caches, for another thread
   bool settled_ = true;
   std::unique_ptr<JobQueue> jobs_;
 
