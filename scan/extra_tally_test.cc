@@ -193,32 +193,46 @@ TEST(ExtraTally, ReceiversAndSubjectsOverManyAreas) {
 
 // Whole header fields, as a Squish walk hands them over: the text ends at the first
 // NUL wherever it lies, whatever bytes follow it, and a field without one is all text.
+// The fields lie apart or one after the other as in a header (which a tally handing
+// its batches to another thread copies another way), counted in place or late.
 TEST(ExtraTally, WholeFieldsEndAtTheirFirstNulAtEveryLength) {
-  ExtraTally tally;
   const auto field = [](size_t width, size_t length) {
     std::string f(width, 'J');  // what a tosser may leave behind the NUL
     for (size_t i = 0; i < length; ++i) f[i] = static_cast<char>('a' + i % 26);
     if (length < width) f[length] = '\0';
     return f;
   };
-  for (size_t length = 0; length <= kSubjectBytes; ++length) {
-    const std::string to = field(kReceiverBytes, std::min(length, kReceiverBytes));
-    const std::string subject = field(kSubjectBytes, length);
-    tally.Count({.arrived = 0x1F216000u, .to = to, .subject = subject});
-  }
-  const auto receivers = AsMap(tally.receivers().Entries());
-  const auto subjects = AsMap(tally.subjects().Entries());
-  for (size_t length = 0; length <= kSubjectBytes; ++length) {
-    SCOPED_TRACE(length);
-    const std::string text = field(length, length);
-    EXPECT_EQ(subjects.at(text), 1u);
-    if (length < kReceiverBytes) {
-      EXPECT_EQ(receivers.at(text), 1u);
+  for (const bool late : {false, true}) {
+    for (const bool adjacent : {false, true}) {
+      SCOPED_TRACE(std::string(late ? "late" : "in place") + (adjacent ? ", one after the other" : ", apart"));
+      ExtraTally tally(late ? std::make_unique<LateJobs>() : nullptr);
+      for (size_t length = 0; length <= kSubjectBytes; ++length) {
+        const std::string to = field(kReceiverBytes, std::min(length, kReceiverBytes));
+        const std::string subject = field(kSubjectBytes, length);
+        const std::string header = to + subject + "orig";  // what follows the subject in a header
+        if (adjacent) {
+          tally.Count({.arrived = 0x1F216000u,
+                       .to = std::string_view(header).substr(0, kReceiverBytes),
+                       .subject = std::string_view(header).substr(kReceiverBytes, kSubjectBytes)});
+        } else {
+          tally.Count({.arrived = 0x1F216000u, .to = to, .subject = subject});
+        }
+      }
+      const auto receivers = AsMap(tally.receivers().Entries());
+      const auto subjects = AsMap(tally.subjects().Entries());
+      for (size_t length = 0; length <= kSubjectBytes; ++length) {
+        SCOPED_TRACE(length);
+        const std::string text = field(length, length);
+        EXPECT_EQ(subjects.at(text), 1u);
+        if (length < kReceiverBytes) {
+          EXPECT_EQ(receivers.at(text), 1u);
+        }
+      }
+      EXPECT_EQ(receivers.at(field(kReceiverBytes, kReceiverBytes)), kSubjectBytes - kReceiverBytes + 1);
+      EXPECT_EQ(receivers.size(), kReceiverBytes + 1);
+      EXPECT_EQ(subjects.size(), kSubjectBytes + 1);
     }
   }
-  EXPECT_EQ(receivers.at(field(kReceiverBytes, kReceiverBytes)), kSubjectBytes - kReceiverBytes + 1);
-  EXPECT_EQ(receivers.size(), kReceiverBytes + 1);
-  EXPECT_EQ(subjects.size(), kSubjectBytes + 1);
 }
 
 }  // namespace
