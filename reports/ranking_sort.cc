@@ -57,10 +57,23 @@ void SortWriters(std::vector<scan::WriterEntry>& writers) {
     if (RanksBefore(y, x)) return false;
     return a.index < b.index;
   });
-  std::vector<scan::WriterEntry> sorted;
-  sorted.reserve(writers.size());
-  for (const SortKey& key : keys) sorted.push_back(writers[key.index]);
-  writers.swap(sorted);
+  // The entries are put in that order in place, cycle by cycle: a second list as large
+  // would be fresh memory, and faulting it in costs more than the moves.
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i].index == i) continue;
+    const scan::WriterEntry first = writers[i];
+    size_t at = i;
+    for (;;) {
+      const size_t from = keys[at].index;
+      keys[at].index = static_cast<uint32_t>(at);  // in place now
+      if (from == i) {
+        writers[at] = first;
+        break;
+      }
+      writers[at] = writers[from];
+      at = from;
+    }
+  }
 }
 
 }  // namespace vuno::reports
