@@ -78,33 +78,37 @@ void GatherWebScanFigures(RunState& state) {
   state.web_data = reports::GatherScanFigures(Inputs(state, board, false));
 }
 
+namespace {
+
+// The part of the document on a worker beside the part of the page, each only where
+// its key is set: they are built from the same figures and take about as long.
+template <typename DocumentPart, typename PagePart>
+void BuildSideBySide(const Settings& s, DocumentPart document_part, PagePart page_part) {
+  std::optional<platform::Worker> json;
+  if (s.JsonFile) json.emplace(platform::Worker::Start(document_part, kWorkerStackBytes));
+  if (s.HtmlFile) page_part();
+  if (json) json->Join();
+}
+
+}  // namespace
+
 // The scan's sections read only the scan's figures of web_data, and PrepareWebReports,
 // which runs at the same time, writes only the writers' figures: the two touch
 // different members.
 void BuildWebScanParts(RunState& state) {
-  const Settings& s = state.settings;
   const reports::WebReportData& data = state.web_data;
-  std::optional<platform::Worker> json;
-  if (s.JsonFile) {
-    json.emplace(platform::Worker::Start([&] { state.web_scan_document = reports::JsonScanFields(data); },
-                                         kWorkerStackBytes));
-  }
-  if (s.HtmlFile) state.web_scan_page = reports::HtmlScanParts(data, state.texts.web);
-  if (json) json->Join();
+  BuildSideBySide(
+      state.settings, [&] { state.web_scan_document = reports::JsonScanFields(data); },
+      [&] { state.web_scan_page = reports::HtmlScanParts(data, state.texts.web); });
 }
 
 void PrepareWebReports(RunState& state) {
-  const Settings& s = state.settings;
-  const std::string board = BoardName(s);
+  const std::string board = BoardName(state.settings);
   reports::AddWriterFigures(Inputs(state, board, true), state.web_data);
   const reports::WebReportData& data = state.web_data;
-  std::optional<platform::Worker> json;
-  if (s.JsonFile) {
-    json.emplace(platform::Worker::Start([&] { state.web_writer_document = reports::JsonWriterParts(data); },
-                                         kWorkerStackBytes));
-  }
-  if (s.HtmlFile) state.web_writer_page = reports::HtmlWriterParts(data, state.texts.web);
-  if (json) json->Join();
+  BuildSideBySide(
+      state.settings, [&] { state.web_writer_document = reports::JsonWriterParts(data); },
+      [&] { state.web_writer_page = reports::HtmlWriterParts(data, state.texts.web); });
 }
 
 void WriteWebReports(RunState& state) {
