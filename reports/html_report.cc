@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <vector>
 
 #include "common/format.h"
@@ -65,6 +64,24 @@ section{padding:12px;border-radius:10px}th,td{padding:4px 5px}.totals dd{font-si
 .meter{display:none}td.share{min-width:0}.totals{grid-template-columns:repeat(2,1fr)}
 thead th{letter-spacing:0;font-size:.68rem}.t{overflow-wrap:anywhere}}
 )css";
+
+void AppendEscapedHtml(std::string& out, std::string_view utf8) {
+  size_t plain = 0;  // the start of the bytes not yet appended, which need no reference
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    std::string_view reference;
+    switch (utf8[i]) {
+      case '&': reference = "&amp;"; break;
+      case '<': reference = "&lt;"; break;
+      case '>': reference = "&gt;"; break;
+      case '"': reference = "&quot;"; break;
+      case '\'': reference = "&#39;"; break;
+      default: continue;
+    }
+    out.append(utf8.substr(plain, i - plain)).append(reference);
+    plain = i + 1;
+  }
+  out.append(utf8.substr(plain));
+}
 
 class Page {
  public:
@@ -416,24 +433,6 @@ void Areas(Page& page, Texts& t, const WebReportData& d) {
 }
 
 }  // namespace
-
-void AppendEscapedHtml(std::string& out, std::string_view utf8) {
-  size_t plain = 0;  // the start of the bytes not yet appended, which need no reference
-  for (size_t i = 0; i < utf8.size(); ++i) {
-    std::string_view reference;
-    switch (utf8[i]) {
-      case '&': reference = "&amp;"; break;
-      case '<': reference = "&lt;"; break;
-      case '>': reference = "&gt;"; break;
-      case '"': reference = "&quot;"; break;
-      case '\'': reference = "&#39;"; break;
-      default: continue;
-    }
-    out.append(utf8.substr(plain, i - plain)).append(reference);
-    plain = i + 1;
-  }
-  out.append(utf8.substr(plain));
-}
 
 std::string EscapeHtml(std::string_view utf8) {
   std::string text;

@@ -37,6 +37,5 @@ struct HtmlWriterSections {
 // `utf8` with &, <, >, " and ' written as character references, safe in text and in
 // quoted attribute values.
 std::string EscapeHtml(std::string_view utf8);
-void AppendEscapedHtml(std::string& out, std::string_view utf8);
 
 }  // namespace vuno::reports

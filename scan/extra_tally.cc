@@ -118,8 +118,7 @@ ExtraTally::ExtraTally(std::unique_ptr<JobQueue> jobs) : jobs_(std::move(jobs)) 
   // One batch for each job the queue may still hold, one for the walk to fill.
   batches_.resize((jobs_ != nullptr ? jobs_->capacity() : 0) + 1);
   streaming_ = jobs_ != nullptr && jobs_->capacity() > 0;
-  batch_bytes_ = streaming_ ? kBatchBytesHandedOver : kBatchBytesInPlace;
-  for (Batch& batch : batches_) batch.resize(batch_bytes_);
+  for (Batch& batch : batches_) batch.resize(batch_bytes());
 }
 
 // The jobs still counting refer to this tally.
@@ -163,7 +162,7 @@ void ExtraTally::Count(const NewerMessage& message) {
   }
   filled_ += kMessageBytes;
   settled_ = false;
-  if (batch_bytes_ - filled_ < kMessageBytes) SubmitBatch();
+  if (batch_bytes() - filled_ < kMessageBytes) SubmitBatch();
 }
 
 void ExtraTally::SubmitBatch() {

@@ -82,6 +82,7 @@ class ExtraTally {
   // machine is dear (on a test machine, 128 KiB batches cost the walk some 15 ms).
   static constexpr size_t kBatchBytesInPlace = size_t{128} << 10;
   static constexpr size_t kBatchBytesHandedOver = size_t{1} << 20;
+  size_t batch_bytes() const { return streaming_ ? kBatchBytesHandedOver : kBatchBytesInPlace; }
   // A record: the two fields, padded to a multiple of 16 bytes.
   static constexpr size_t kMessageBytes = 112;
 
@@ -115,7 +116,6 @@ class ExtraTally {
   std::vector<Batch> batches_;
   size_t filling_ = 0;
   size_t filled_ = 0;  // bytes
-  size_t batch_bytes_;
   bool streaming_ = false;  // records written past the caches, for another thread
   bool settled_ = true;
   std::unique_ptr<JobQueue> jobs_;
