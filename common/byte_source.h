@@ -2,6 +2,7 @@
 // byte vector, cut it short or fail the N-th read; programs use a file.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -26,12 +27,56 @@ class ByteSource {
   virtual const unsigned char* View(uint64_t /*offset*/, size_t /*n*/) { return nullptr; }
   // A hint that the bytes at `offset` are wanted soon.
   virtual void Prefetch(uint64_t /*offset*/, size_t /*n*/) {}
+
+  // The bytes a source with views holds in place from offset 0 in one piece: the
+  // first `length` of them at `bytes`, valid until the next call of View or ReadAt.
+  // `lost` turns non-zero once bytes handed out are gone; no byte may be used then.
+  struct InPlace {
+    static constexpr std::sig_atomic_t kNeverLost = 0;
+    const unsigned char* bytes = nullptr;
+    uint64_t length = 0;
+    const volatile std::sig_atomic_t* lost = &kNeverLost;
+  };
+  virtual InPlace in_place() const { return {}; }
   // False once the source found that bytes it handed out were gone (a file cut short
   // by another program while it was read): they read as zeros.
   virtual bool intact() const { return true; }
   // How many bytes the source holds now; empty when it cannot tell. Lets a reader tell
   // the end of the data from a read that failed.
   virtual std::optional<uint64_t> Size() { return std::nullopt; }
+};
+
+// Views of a source for readers that look at many small ranges: a range inside the
+// bytes the source holds in place costs a comparison, not a call; any other goes to
+// View, after which the bytes in place are asked for again.
+class InPlaceViews {
+ public:
+  explicit InPlaceViews(ByteSource& source) : source_(source), in_place_(source.in_place()) {}
+
+  const unsigned char* View(uint64_t offset, size_t n) {
+    if (offset <= in_place_.length && n <= in_place_.length - offset && *in_place_.lost == 0) {
+      return in_place_.bytes + offset;
+    }
+    const unsigned char* view = source_.View(offset, n);
+    in_place_ = source_.in_place();
+    return view;
+  }
+
+  // Asks for the N bytes at `offset` from memory, when the source holds them in place.
+  template <size_t N>
+  void Prefetch(uint64_t offset) const {
+    if (offset > in_place_.length || N > in_place_.length - offset) return;
+    const unsigned char* at = in_place_.bytes + offset;
+    for (size_t line = 0; line < N; line += 64) __builtin_prefetch(at + line);
+    __builtin_prefetch(at + N - 1);
+    // An effect the compiler must keep: GCC takes code that only prefetches for
+    // code without effect and drops it, with the condition around it.
+    asm volatile("" : : "r"(at));
+  }
+
+ private:
+  ByteSource& source_;
+  ByteSource::InPlace in_place_;
 };
 
 // A ByteSource over bytes held in memory.

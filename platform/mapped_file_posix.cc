@@ -133,6 +133,13 @@ void MappedFile::Prefetch(uint64_t offset, size_t n) {
   __builtin_prefetch(at + n - 1);
 }
 
+// A window that does not begin at the start of the file (a short address space) is
+// only ever handed out through View.
+ByteSource::InPlace MappedFile::in_place() const {
+  if (window_ == nullptr || window_start_ != 0) return {};
+  return {.bytes = window_, .length = window_length_, .lost = &bytes_lost};
+}
+
 bool MappedFile::intact() const { return bytes_lost == 0; }
 
 std::optional<uint64_t> MappedFile::Size() { return SizeOfOpenFile(fd_); }

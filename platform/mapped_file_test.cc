@@ -46,6 +46,39 @@ TEST(MappedFile, FileCutWhileMappedReadsAsZerosNotACrash) {
   EXPECT_EQ(file->View(0, 16), nullptr);  // nothing more is handed out
 }
 
+// The bytes in place, which the walks read without a call: the whole file once it is
+// mapped, nothing more after a cut, and the appended bytes once View has seen them.
+TEST(MappedFile, BytesInPlaceFollowTheMap) {
+  testing::TempDir dir;
+  dir.WriteFile("area.SQD", std::string(1 << 20, 'x'));
+  std::unique_ptr<ByteSource> file = MappedFile::Open(dir.Path("area.SQD"), nullptr);
+  ASSERT_NE(file, nullptr);
+  InPlaceViews views(*file);
+  EXPECT_EQ(file->in_place().bytes, nullptr);  // nothing mapped before the first view
+  const unsigned char* first = views.View(16, 4);
+  ASSERT_NE(first, nullptr);
+  const ByteSource::InPlace in_place = file->in_place();
+  EXPECT_EQ(in_place.bytes + 16, first);
+  EXPECT_EQ(in_place.length, uint64_t{1} << 20);
+  EXPECT_EQ(views.View((1 << 20) - 4, 4), in_place.bytes + (1 << 20) - 4);
+  EXPECT_EQ(views.View((1 << 20) - 4, 5), nullptr);
+
+  const int fd = open(dir.Path("area.SQD").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_EQ(write(fd, "bbbb", 4), 4);
+  close(fd);
+  const unsigned char* appended = views.View(1 << 20, 4);
+  ASSERT_NE(appended, nullptr);
+  EXPECT_EQ(appended[0], 'b');
+  EXPECT_EQ(views.View(16, 4)[0], 'x');
+
+  ASSERT_EQ(truncate(dir.Path("area.SQD").c_str(), 4096), 0);
+  const unsigned char* gone = views.View(512 * 1024, 16);
+  ASSERT_NE(gone, nullptr);
+  EXPECT_EQ(gone[0], 0);
+  EXPECT_NE(*file->in_place().lost, 0);
+  EXPECT_EQ(views.View(0, 16), nullptr);  // nothing more is handed out, in place or not
+}
+
 TEST(MappedFile, FramesAppendedWhileTheFileIsReadAreSeen) {
   testing::TempDir dir;
   dir.WriteFile("area.SQD", std::string(8192, 'a'));

@@ -19,14 +19,14 @@ namespace {
 // they are, other sources through one block read per block of the file.
 class ForwardReader {
  public:
-  explicit ForwardReader(ByteSource& source) : source_(source), views_(source.has_views()) {
+  explicit ForwardReader(ByteSource& source) : source_(source), views_(source.has_views()), in_place_(source) {
     if (!views_) Reserve(std::max(source.PreferredReadSize(), jam::kFixedHeaderSize));
   }
 
   // The `n` bytes at `offset`, or null when the source does not deliver them all.
   // Valid until the next call.
   const unsigned char* Get(uint64_t offset, size_t n) {
-    if (views_) return source_.View(offset, n);
+    if (views_) return in_place_.View(offset, n);
     if (offset >= start_ && offset - start_ <= length_ && n <= length_ - (offset - start_)) {
       return block_.get() + (offset - start_);
     }
@@ -45,6 +45,7 @@ class ForwardReader {
 
   ByteSource& source_;
   bool views_;
+  InPlaceViews in_place_;
   std::unique_ptr<unsigned char[]> block_;
   size_t capacity_ = 0;
   uint64_t start_ = 0;

@@ -29,6 +29,7 @@ class BlockReader {
   explicit BlockReader(ByteSource& source)
       : source_(source),
         views_(source.has_views()),
+        in_place_(source),
         block_(views_ ? 0 : std::max({source.PreferredReadSize(), kFirstFrameOffset + 4, kFrameBytesUsed})) {}
 
   // The next frame is asked for while this one is counted. Chains usually run
@@ -39,16 +40,16 @@ class BlockReader {
     constexpr uint32_t kLongestStep = 1 << 20;
     if (!views_ || next == 0) return;
     if (next > frame && next - frame <= kLongestStep) {
-      source_.Prefetch(next + (uint64_t{next} - frame) * kStepsAhead, kFrameBytesUsed);
+      in_place_.Prefetch<kFrameBytesUsed>(next + (uint64_t{next} - frame) * kStepsAhead);
     } else {
-      source_.Prefetch(next, kFrameBytesUsed);
+      in_place_.Prefetch<kFrameBytesUsed>(next);
     }
   }
 
   // The `n` bytes at `offset`, or null when the file does not hold them all. Valid
   // until the next call.
   const unsigned char* Get(uint64_t offset, size_t n) {
-    if (views_) return source_.View(offset, n);
+    if (views_) return in_place_.View(offset, n);
     if (offset >= start_ && offset + n <= start_ + length_) return block_.data() + (offset - start_);
     start_ = offset;
     length_ = source_.ReadAt(offset, block_.data(), std::max(n, source_.PreferredReadSize()));
@@ -58,6 +59,7 @@ class BlockReader {
  private:
   ByteSource& source_;
   bool views_;
+  InPlaceViews in_place_;
   std::vector<unsigned char> block_;
   uint64_t start_ = 0;
   size_t length_ = 0;

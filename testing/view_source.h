@@ -1,5 +1,6 @@
 // A ByteSource over bytes in memory that hands out views, as a mapped file does, so
-// tests can check that a walk over views walks exactly like one over copies.
+// tests can check that a walk over views walks exactly like one over copies. Its bytes
+// lie in place, as a mapped file's do.
 #pragma once
 
 #include "common/byte_source.h"
@@ -14,6 +15,7 @@ class ViewSource : public MemoryByteSource {
     if (offset > bytes().size() || n > bytes().size() - offset) return nullptr;
     return bytes().data() + offset;
   }
+  InPlace in_place() const override { return {.bytes = bytes().data(), .length = bytes().size()}; }
 };
 
 }  // namespace vuno::testing
