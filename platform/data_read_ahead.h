@@ -90,6 +90,7 @@ class ReadAheadPlan {
     unsigned char* map = nullptr;  // touched only to read pieces into the cache
     bool opened = false;
     bool mapped = false;
+    bool cached = false;  // every page of the file was in the cache when it was opened
     uint64_t size = 0;
     uint64_t next_offset = 0;  // of the next piece to look at
     uint64_t ahead = 0;        // bytes of the pieces looked at, cached or not

@@ -32,11 +32,27 @@ struct Cachestat {
   uint64_t cached, dirty, writeback, evicted, recently_evicted;
 };
 
+std::atomic<bool> without_cachestat{false};
+
+uint64_t PageBytes() {
+  static const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+  return page;
+}
+
+// Whether every page of the file's first `size` bytes is in the cache; false also
+// when the kernel cannot tell.
+bool FileCached(int fd, uint64_t size) {
+  if (size == 0 || without_cachestat.load(std::memory_order_relaxed)) return false;
+  CachestatRange range{0, size};
+  Cachestat stat{};
+  if (::syscall(kCachestat, fd, &range, &stat, 0) != 0) return false;
+  return stat.cached >= (size + PageBytes() - 1) / PageBytes();
+}
+
 // Whether the page at `offset` is in the cache. Older kernels are asked by reading
 // one byte without waiting for the storage.
 bool PageCached(int fd, uint64_t offset) {
-  static const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
-  static std::atomic<bool> without_cachestat{false};
+  const uint64_t page = PageBytes();
   if (!without_cachestat.load(std::memory_order_relaxed)) {
     CachestatRange range{offset - offset % page, page};
     Cachestat stat{};
@@ -138,7 +154,11 @@ void ReadAheadPlan::Map(const Piece& piece) {
 bool ReadAheadPlan::NextPiece(Piece& piece) {
   for (Area& area : areas_) {
     if (area.index < walking_) continue;  // done, a piece of it still being read
-    if (!area.opened) Open(area);
+    if (!area.opened) {
+      Open(area);
+      // A warm board then costs one question per file instead of two per piece.
+      area.cached = area.fd >= 0 && FileCached(area.fd, area.size);
+    }
     while (area.fd >= 0 && area.next_offset < area.size) {
       const uint64_t offset = area.next_offset;
       const uint64_t length = std::min(kPieceBytes, area.size - offset);
@@ -148,9 +168,9 @@ bool ReadAheadPlan::NextPiece(Piece& piece) {
       area.next_offset += length;
       area.ahead += length;
       bytes_ahead_ += length;
-      // A piece cached at both ends is taken for cached: the common case of a warm
-      // cache then costs two small questions per piece.
-      if (PageCached(area.fd, offset) && PageCached(area.fd, offset + length - 1)) continue;
+      // A piece cached at both ends is taken for cached: a file the cache holds only
+      // in part then costs two small questions per piece.
+      if (area.cached || (PageCached(area.fd, offset) && PageCached(area.fd, offset + length - 1))) continue;
       ++area.in_flight;
       bytes_advised_ += length;
       piece = {&area, offset, length};

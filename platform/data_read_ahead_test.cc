@@ -100,6 +100,7 @@ TEST(ReadAheadPlan, PassesOverFilesAlreadyCachedAndWhatIsNoPlainFile) {
   while (plan.AdviseNext()) {
   }
   EXPECT_EQ(plan.bytes_advised(), 0u);
+  EXPECT_EQ(plan.bytes_ahead(), 3 * kMiB);  // looked at all the same, within the bound
 }
 
 // The program-facing side (the variant linked here: helper threads): a file that is
