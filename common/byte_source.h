@@ -54,7 +54,8 @@ class InPlaceViews {
   explicit InPlaceViews(ByteSource& source) : source_(source), in_place_(source.in_place()) {}
 
   const unsigned char* View(uint64_t offset, size_t n) {
-    if (offset <= in_place_.length && n <= in_place_.length - offset && *in_place_.lost == 0) {
+    if (offset <= in_place_.length && n <= in_place_.length - offset && in_place_.bytes != nullptr &&
+        *in_place_.lost == 0) {
       return in_place_.bytes + offset;
     }
     const unsigned char* view = source_.View(offset, n);
