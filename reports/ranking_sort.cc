@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "reports/shown_writers.h"
+
 namespace vuno::reports {
 
 bool RanksBefore(const scan::WriterEntry& a, const scan::WriterEntry& b) {
@@ -40,13 +42,11 @@ uint64_t NameBytes(const scan::WriterEntry& entry, size_t from) {
   return bytes;
 }
 
-}  // namespace
+SortKey KeyOf(const scan::WriterEntry& entry, size_t index) {
+  return {entry.msgCount, {NameBytes(entry, 0), NameBytes(entry, 8)}, static_cast<uint32_t>(index)};
+}
 
-void SortWriters(std::vector<scan::WriterEntry>& writers) {
-  std::vector<SortKey> keys(writers.size());
-  for (size_t i = 0; i < writers.size(); ++i) {
-    keys[i] = {writers[i].msgCount, {NameBytes(writers[i], 0), NameBytes(writers[i], 8)}, static_cast<uint32_t>(i)};
-  }
+void SortKeys(std::vector<SortKey>& keys, const std::vector<scan::WriterEntry>& writers) {
   std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
     if (a.count != b.count) return a.count > b.count;
     if (a.prefix[0] != b.prefix[0]) return a.prefix[0] < b.prefix[0];
@@ -57,6 +57,14 @@ void SortWriters(std::vector<scan::WriterEntry>& writers) {
     if (RanksBefore(y, x)) return false;
     return a.index < b.index;
   });
+}
+
+}  // namespace
+
+void SortWriters(std::vector<scan::WriterEntry>& writers) {
+  std::vector<SortKey> keys(writers.size());
+  for (size_t i = 0; i < writers.size(); ++i) keys[i] = KeyOf(writers[i], i);
+  SortKeys(keys, writers);
   // The entries are put in that order in place, cycle by cycle: a second list as large
   // would be fresh memory, and faulting it in costs more than the moves.
   for (size_t i = 0; i < keys.size(); ++i) {
@@ -74,6 +82,31 @@ void SortWriters(std::vector<scan::WriterEntry>& writers) {
       at = from;
     }
   }
+}
+
+size_t SortShownWriters(std::vector<scan::WriterEntry>& writers, const ShownWriters& shown) {
+  std::vector<SortKey> keys;
+  for (size_t i = 0; i < writers.size(); ++i) {
+    if (shown.IsShown(writers[i].Name())) keys.push_back(KeyOf(writers[i], i));
+  }
+  SortKeys(keys, writers);
+  // Each shown writer is swapped into its place; `place` and `entry` follow where the
+  // swaps move the others.
+  std::vector<uint32_t> place(writers.size());  // of each entry, by its first index
+  std::vector<uint32_t> entry(writers.size());  // first index of the entry at each place
+  for (size_t i = 0; i < writers.size(); ++i) place[i] = entry[i] = static_cast<uint32_t>(i);
+  for (size_t to = 0; to < keys.size(); ++to) {
+    const uint32_t moving = keys[to].index;
+    const uint32_t from = place[moving];
+    if (from == to) continue;
+    std::swap(writers[to], writers[from]);
+    const uint32_t displaced = entry[to];
+    place[displaced] = from;
+    entry[from] = displaced;
+    place[moving] = static_cast<uint32_t>(to);
+    entry[to] = moving;
+  }
+  return keys.size();
 }
 
 }  // namespace vuno::reports

@@ -7,6 +7,7 @@
 #include "reports/message_statistics.h"
 #include "reports/ranking_sort.h"
 #include "reports/ranking_writer.h"
+#include "reports/shown_writers.h"
 
 namespace vuno::run {
 
@@ -30,7 +31,15 @@ void SortWritersJob(RunState& state) {
   state.log->Write(Format(state.texts.MsgSorting, {now.hour, now.minute, now.second}));
   state.sort_time = now;
   platform::CriticalSection section;
-  reports::SortWriters(state.writers.mutable_entries());
+  std::vector<scan::WriterEntry>& writers = state.writers.mutable_entries();
+  // The web reports show writers who are no users of the board too, in ranking order;
+  // the ranking alone needs only the shown ones in it.
+  if (state.extra) {
+    reports::SortWriters(writers);
+    state.ranked_writers = writers.size();
+  } else {
+    state.ranked_writers = reports::SortShownWriters(writers, reports::ShownWriters(state.roster, state.settings.HiddenNames));
+  }
 }
 
 void WriteRankingJob(RunState& state) {
@@ -41,7 +50,8 @@ void WriteRankingJob(RunState& state) {
   options.MecFile = s.MecFile;
   options.MecBestCount = s.MecBestCount;
   const reports::RankingResult result =
-      reports::WriteRanking(state.writers.entries(), state.roster, s.HiddenNames, options, state.texts,
+      reports::WriteRanking(std::span(state.writers.entries()).first(state.ranked_writers), state.roster,
+                            s.HiddenNames, options, state.texts,
                             *state.user_list, state.clock);
   if (result.status == reports::RankingResult::Status::kBulletinNotCreated) {
     WriteStandardError(Format(state.texts.MsgNoBulletin, {result.bulletin_path}));

@@ -244,8 +244,8 @@ void RunProgram(int argc, char** argv, const ProgramParts& parts) {
 
   Scan(state);
 
+  roster.Join();  // the sort leaves out who the ranking does not show
   platform::Worker sort = platform::Worker::Start([&] { SortWritersJob(state); }, kWorkerStackBytes);
-  roster.Join();
   std::optional<platform::Worker> web_figures;
   if (state.extra) {
     web_figures.emplace(platform::Worker::Start([&] { GatherWebScanFigures(state); }, kWorkerStackBytes));
