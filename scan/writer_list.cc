@@ -116,19 +116,22 @@ void WriterList::Add(const Pending& writer) {
   slot.msgCount = writer.msgCount;
   slot.text_bytes = writer.text_bytes;
   slot.name_length = writer.name_length;
+  slot.order = static_cast<uint32_t>(order_.size());
   order_.push_back(static_cast<uint32_t>(at));
   if (order_.size() * 2 > slots_.size()) Grow();
 }
 
+// The old table is read from start to end, not in first-met order: the reads then
+// run ahead of the walk through memory, instead of missing the cache at every writer.
 void WriterList::Grow() {
   std::vector<Slot, platform::LargeAllocator<Slot>> grown(slots_.size() * 2);
   const size_t mask = grown.size() - 1;
-  for (uint32_t& at : order_) {
-    const Slot& slot = slots_[at];
+  for (const Slot& slot : slots_) {
+    if (slot.msgCount == 0) continue;
     size_t to = Hash(slot.key) & mask;
     while (grown[to].msgCount != 0) to = (to + 1) & mask;
     grown[to] = slot;
-    at = static_cast<uint32_t>(to);
+    order_[slot.order] = static_cast<uint32_t>(to);
   }
   slots_.swap(grown);
 }

@@ -59,6 +59,7 @@ class WriterList {
     Key key;
     uint64_t msgCount;  // 0: a free slot
     uint64_t text_bytes;
+    uint32_t order;     // the writer's place in first-met order
     uint8_t name_length;
   };
   static_assert(sizeof(Slot) == 64, "a writer's lookup touches one cache line");
