@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "reports/shown_writers.h"
-
 namespace vuno::reports {
 
 bool RanksBefore(const scan::WriterEntry& a, const scan::WriterEntry& b) {
@@ -82,31 +80,6 @@ void SortWriters(std::vector<scan::WriterEntry>& writers) {
       at = from;
     }
   }
-}
-
-size_t SortShownWriters(std::vector<scan::WriterEntry>& writers, const ShownWriters& shown) {
-  std::vector<SortKey> keys;
-  for (size_t i = 0; i < writers.size(); ++i) {
-    if (shown.IsShown(writers[i].Name())) keys.push_back(KeyOf(writers[i], i));
-  }
-  SortKeys(keys, writers);
-  // Each shown writer is swapped into its place; `place` and `entry` follow where the
-  // swaps move the others.
-  std::vector<uint32_t> place(writers.size());  // of each entry, by its first index
-  std::vector<uint32_t> entry(writers.size());  // first index of the entry at each place
-  for (size_t i = 0; i < writers.size(); ++i) place[i] = entry[i] = static_cast<uint32_t>(i);
-  for (size_t to = 0; to < keys.size(); ++to) {
-    const uint32_t moving = keys[to].index;
-    const uint32_t from = place[moving];
-    if (from == to) continue;
-    std::swap(writers[to], writers[from]);
-    const uint32_t displaced = entry[to];
-    place[displaced] = from;
-    entry[from] = displaced;
-    place[moving] = static_cast<uint32_t>(to);
-    entry[to] = moving;
-  }
-  return keys.size();
 }
 
 }  // namespace vuno::reports

@@ -96,21 +96,20 @@ TEST(SortWriters, MatchesTheExchangeSortOnRandomLists) {
   }
 }
 
-// The shown writers come first, in the very order the whole sort gives them, and the
-// others after them, every one of them still there: with every writer local (an
-// empty roster), with a roster whose names writers begin, and with hidden names.
-TEST(SortShownWriters, PutsTheShownWritersFirstInRankingOrder) {
+// The ranking's writers picked from the tally and sorted alone stand in the very
+// order the whole sort gives them: with every writer local (an empty roster), with a
+// roster whose names writers begin, and with hidden names.
+TEST(SortWriters, TheShownWritersAloneSortAsInTheWholeList) {
   std::mt19937 random(2026);
   const std::vector<std::string> stems = {"Anna", "Bob", "Carl", "Dora", "Ann", "bob"};
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE(round);
-    Pairs list;
-    const int size = static_cast<int>(random() % 60);
-    for (int i = 0; i < size; ++i) {
+    scan::WriterList tally;
+    const int messages = static_cast<int>(random() % 120);
+    for (int i = 0; i < messages; ++i) {
       std::string name = stems[random() % stems.size()];
       for (int k = static_cast<int>(random() % 3); k > 0; --k) name.push_back(static_cast<char>('a' + random() % 3));
-      if (std::any_of(list.begin(), list.end(), [&](const auto& p) { return p.first == name; })) continue;
-      list.emplace_back(name, random() % 5);
+      tally.Tally(name);
     }
     LocalRoster roster;
     for (int k = static_cast<int>(random() % 4); k > 0; --k) roster.Add(stems[random() % stems.size()] + "abc");
@@ -118,22 +117,15 @@ TEST(SortShownWriters, PutsTheShownWritersFirstInRankingOrder) {
     if (random() % 2) hidden.push_back(stems[random() % stems.size()]);
     const ShownWriters shown(roster, hidden);
 
-    std::vector<WriterEntry> sorted = Entries(list);
-    SortWriters(sorted);
+    std::vector<WriterEntry> all = tally.entries();
+    SortWriters(all);
     Pairs expected;
-    for (const WriterEntry& e : sorted) {
+    for (const WriterEntry& e : all) {
       if (shown.IsShown(e.Name())) expected.emplace_back(std::string(e.Name()), e.msgCount);
     }
-    std::vector<WriterEntry> entries = Entries(list);
-    const size_t count = SortShownWriters(entries, shown);
-    Pairs all = PairsOf(entries);
-    ASSERT_EQ(count, expected.size());
-    EXPECT_EQ(Pairs(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count)), expected);
-    for (size_t i = count; i < all.size(); ++i) EXPECT_FALSE(shown.IsShown(all[i].first)) << all[i].first;
-    std::sort(all.begin(), all.end());
-    Pairs original = list;
-    std::sort(original.begin(), original.end());
-    EXPECT_EQ(all, original);
+    std::vector<WriterEntry> picked = tally.Select([&](std::string_view name) { return shown.IsShown(name); });
+    SortWriters(picked);
+    EXPECT_EQ(PairsOf(picked), expected);
   }
 }
 

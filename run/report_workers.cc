@@ -31,15 +31,16 @@ void SortWritersJob(RunState& state) {
   state.log->Write(Format(state.texts.MsgSorting, {now.hour, now.minute, now.second}));
   state.sort_time = now;
   platform::CriticalSection section;
-  std::vector<scan::WriterEntry>& writers = state.writers.mutable_entries();
-  // The web reports show writers who are no users of the board too, in ranking order;
-  // the ranking alone needs only the shown ones in it.
+  // The web reports show writers who are no users of the board too, in ranking order.
+  // The ranking alone needs only those it shows, and on a board whose areas many
+  // other systems write to they are few: the others are neither copied nor sorted.
   if (state.extra) {
-    reports::SortWriters(writers);
-    state.ranked_writers = writers.size();
-  } else {
-    state.ranked_writers = reports::SortShownWriters(writers, reports::ShownWriters(state.roster, state.settings.HiddenNames));
+    reports::SortWriters(state.writers.mutable_entries());
+    return;
   }
+  const reports::ShownWriters shown(state.roster, state.settings.HiddenNames);
+  state.shown_writers = state.writers.Select([&](std::string_view name) { return shown.IsShown(name); });
+  reports::SortWriters(state.shown_writers);
 }
 
 void WriteRankingJob(RunState& state) {
@@ -50,7 +51,7 @@ void WriteRankingJob(RunState& state) {
   options.MecFile = s.MecFile;
   options.MecBestCount = s.MecBestCount;
   const reports::RankingResult result =
-      reports::WriteRanking(std::span(state.writers.entries()).first(state.ranked_writers), state.roster,
+      reports::WriteRanking(state.extra ? state.writers.entries() : state.shown_writers, state.roster,
                             s.HiddenNames, options, state.texts,
                             *state.user_list, state.clock);
   if (result.status == reports::RankingResult::Status::kBulletinNotCreated) {

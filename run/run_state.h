@@ -63,7 +63,8 @@ struct RunState {
   std::unique_ptr<scan::DayTally> days;         // the scan, then the statistics writer
   scan::WriterList writers;                     // the scan, then the sort, then the ranking
   reports::LocalRoster roster;                  // the roster reader, then the ranking
-  size_t ranked_writers = 0;                    // the sort: the first entries the ranking reads
+  std::vector<scan::WriterEntry> shown_writers; // the sort, without the web reports: the
+                                                //   ranking's writers alone, sorted
   scan::ScanCounters counters;                  // the scan
   std::unique_ptr<scan::ExtraTally> extra;      // the scan, only for the web reports
   reports::WebReportData web_data;              // the web reports' jobs: their figures

@@ -136,6 +136,18 @@ void WriterList::Grow() {
   slots_.swap(grown);
 }
 
+// Writers met once lie cold in the table: the slots of the writers met later are
+// asked for well ahead of the one filled.
+void WriterList::Fill(WriterEntry& entry, size_t index) const {
+  constexpr size_t kAhead = 16;
+  if (index + kAhead < order_.size()) __builtin_prefetch(&slots_[order_[index + kAhead]]);
+  const Slot& slot = slots_[order_[index]];
+  std::memcpy(entry.name, slot.key.words, kNameBytes);
+  entry.name_length = slot.name_length;
+  entry.msgCount = slot.msgCount;
+  entry.text_bytes = slot.text_bytes;
+}
+
 // The tally is complete when one looks; the writer still in hand joins the table then.
 uint64_t WriterList::writerCount() const {
   const_cast<WriterList*>(this)->Settle();
@@ -146,17 +158,7 @@ const std::vector<WriterEntry>& WriterList::entries() const {
   if (entries_stale_) {
     const_cast<WriterList*>(this)->Settle();
     entries_.resize(order_.size());
-    // Writers met once lie cold in the table: their slots are asked for well ahead.
-    constexpr size_t kAhead = 16;
-    for (size_t i = 0; i < order_.size(); ++i) {
-      if (i + kAhead < order_.size()) __builtin_prefetch(&slots_[order_[i + kAhead]]);
-      const Slot& slot = slots_[order_[i]];
-      WriterEntry& entry = entries_[i];
-      std::memcpy(entry.name, slot.key.words, kNameBytes);
-      entry.name_length = slot.name_length;
-      entry.msgCount = slot.msgCount;
-      entry.text_bytes = slot.text_bytes;
-    }
+    for (size_t i = 0; i < order_.size(); ++i) Fill(entries_[i], i);
     entries_stale_ = false;
   }
   return entries_;

@@ -42,6 +42,10 @@ class WriterList {
   const std::vector<WriterEntry>& entries() const;
   // For the sort, which reorders the entries; no Tally may follow.
   std::vector<WriterEntry>& mutable_entries();
+  // Only the writers whose names `keep` accepts, in first-met order, without making
+  // the entries of all the others. Read once the tally is complete.
+  template <typename Keep>
+  std::vector<WriterEntry> Select(Keep&& keep) const;
 
  private:
   // A name as five machine words: its bytes, zeros after them. With the length, two
@@ -75,6 +79,9 @@ class WriterList {
   };
 
   void Tally(const Key& key, size_t length, uint64_t text_bytes);
+  // The entry of the writer met `index`-th; the slots of those met a little later are
+  // asked for from memory.
+  void Fill(WriterEntry& entry, size_t index) const;
   uint64_t Hash(const Key& key) const;
   void Add(const Pending& writer);
   void Settle();
@@ -87,5 +94,17 @@ class WriterList {
   mutable std::vector<WriterEntry> entries_;
   mutable bool entries_stale_ = false;
 };
+
+template <typename Keep>
+std::vector<WriterEntry> WriterList::Select(Keep&& keep) const {
+  const_cast<WriterList*>(this)->Settle();
+  std::vector<WriterEntry> kept;
+  WriterEntry entry;
+  for (size_t i = 0; i < order_.size(); ++i) {
+    Fill(entry, i);
+    if (keep(entry.Name())) kept.push_back(entry);
+  }
+  return kept;
+}
 
 }  // namespace vuno::scan
