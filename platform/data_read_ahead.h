@@ -76,6 +76,11 @@ class ReadAheadPlan {
   // NextPiece, Advise and Done in one; false when there was no piece.
   bool AdviseNext();
 
+  // Whether the walk of area `index` has nothing more to wait for: none of its pieces
+  // is being read, and none is left that the bound allows now. True for an area the
+  // plan does not hold.
+  bool Settled(uint64_t index) const;
+
   // Bytes of the pieces looked at ahead of the walk, and of those asked of the storage.
   uint64_t bytes_ahead() const { return bytes_ahead_; }
   uint64_t bytes_advised() const { return bytes_advised_; }

@@ -180,6 +180,16 @@ bool ReadAheadPlan::NextPiece(Piece& piece) {
   return false;
 }
 
+bool ReadAheadPlan::Settled(uint64_t index) const {
+  for (const Area& area : areas_) {
+    if (area.index != index) continue;
+    if (area.in_flight > 0 || !area.opened) return false;
+    if (area.fd < 0 || area.next_offset >= area.size) return true;
+    return bytes_ahead_ + std::min(kPieceBytes, area.size - area.next_offset) > bound_;
+  }
+  return true;
+}
+
 void ReadAheadPlan::Advise(const Piece& piece) {
   const Area& area = *piece.area;
   // Read through the map, and let go of the map's hold on the pages at once: they

@@ -103,6 +103,28 @@ TEST(ReadAheadPlan, PassesOverFilesAlreadyCachedAndWhatIsNoPlainFile) {
   EXPECT_EQ(plan.bytes_ahead(), 3 * kMiB);  // looked at all the same, within the bound
 }
 
+// An area is settled once none of its pieces is being read and the bound lets in no
+// further one: a file larger than the bound is settled with the bound reached.
+TEST(ReadAheadPlan, AnAreaIsSettledWhenNothingMoreOfItCanBeRead) {
+  testing::TempDir dir;
+  if (!WriteUncached(dir, "big.SQD", 6 * kMiB)) GTEST_SKIP() << "the page cache keeps these files";
+  ReadAheadPlan plan(4 * kMiB);
+  plan.Coming(0, {dir.Path("big.SQD")});
+  plan.Walking(0);
+  EXPECT_FALSE(plan.Settled(0));  // not even opened
+  ReadAheadPlan::Piece piece;
+  ASSERT_TRUE(plan.NextPiece(piece));
+  EXPECT_FALSE(plan.Settled(0));  // being read
+  ReadAheadPlan::Advise(piece);
+  plan.Done(piece);
+  EXPECT_FALSE(plan.Settled(0));  // the second piece fits the bound
+  while (plan.AdviseNext()) {
+  }
+  EXPECT_EQ(plan.bytes_ahead(), 4 * kMiB);
+  EXPECT_TRUE(plan.Settled(0));
+  EXPECT_TRUE(plan.Settled(7));  // not held
+}
+
 // The program-facing side (the variant linked here: helper threads): a file that is
 // not cached is read into the cache while the caller goes on, and a read-ahead ended
 // early (the scan stopped) leaves nothing behind.
@@ -117,11 +139,8 @@ TEST(DataReadAhead, ReadsTheComingFilesAndEndsCleanly) {
     read_ahead.Coming(1, {dir.Path("b.SQD")});
     read_ahead.Coming(2, {dir.Path("missing.SQD")});
     read_ahead.Walking(0);
+    // The walk of an area waits for the pieces of its own file being read.
     if (uncached) {
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (!Cached(dir, "a.SQD") && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
       EXPECT_TRUE(Cached(dir, "a.SQD"));
     }
     read_ahead.Walking(1);

@@ -23,6 +23,7 @@ constexpr int kHelpers = 4;
 struct DataReadAhead::State {
   std::mutex mutex;
   std::condition_variable wake;
+  std::condition_variable settled;  // a piece is read, or the helpers have stopped
   bool stop = false;
   ReadAheadPlan plan{ReadAheadPlan::DefaultBound()};  // under `mutex` but for Advise
   std::vector<ReadAheadPlan::Piece> found;  // by the walk, not yet taken by a helper
@@ -39,6 +40,7 @@ struct DataReadAhead::State {
         found.pop_back();
       } else if (!reading || !plan.NextPiece(piece)) {
         reading = false;
+        settled.notify_all();
         wake.wait(lock);
         continue;
       }
@@ -47,6 +49,8 @@ struct DataReadAhead::State {
       ReadAheadPlan::Advise(piece);
       lock.lock();
       plan.Done(piece);
+      reading = true;  // what this piece held of the bound may let the next one in
+      settled.notify_all();
     }
   }
 
@@ -86,15 +90,18 @@ void DataReadAhead::Walking(uint64_t index) {
     }
     return;
   }
-  {
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    state_->plan.Walking(index);
-    ReadAheadPlan::Piece piece;
-    if (!state_->plan.NextPiece(piece)) return;
+  std::unique_lock<std::mutex> lock(state_->mutex);
+  state_->plan.Walking(index);
+  ReadAheadPlan::Piece piece;
+  if (state_->plan.NextPiece(piece)) {
     state_->found.push_back(piece);
     state_->reading = true;
+    state_->wake.notify_all();
   }
-  state_->wake.notify_all();
+  // The walk waits for the pieces of its own area being read: a walk that ran ahead
+  // of the helpers would fault in the rest of the file in small reads of its own,
+  // between the helpers' large ones. A warm area has none and costs no wait.
+  state_->settled.wait(lock, [&] { return state_->stop || state_->plan.Settled(index); });
 }
 
 }  // namespace vuno::platform
