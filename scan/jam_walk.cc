@@ -99,16 +99,23 @@ struct Found {
 // bits are set up front: the walk meets one per header, and most are never read.
 struct Subfields {
   enum : uint8_t { kName = 1, kTo = 2, kSubject = 4 };
+  // The kinds of subfield to note, one bit per subfield id: the sender's name alone
+  // without the extra tally, so that every other subfield costs one test.
+  static constexpr uint32_t kNameOnly = uint32_t{1} << jam::kSubSenderName;
+  static constexpr uint32_t kAll =
+      kNameOnly | uint32_t{1} << jam::kSubReceiverName | uint32_t{1} << jam::kSubSubject;
+  uint32_t wanted;
   uint8_t present = 0;
   Found name;
   Found to;
   Found subject;
 
-  Subfields() {}  // leaves the Found slots unset until noted
+  explicit Subfields(uint32_t wanted_ids) : wanted(wanted_ids) {}  // leaves the Found slots unset
   Subfields(const Subfields&) = delete;
   Subfields& operator=(const Subfields&) = delete;
 
   void Note(uint16_t id, uint64_t offset, uint32_t length, const unsigned char* data) {
+    if (id >= 32 || ((wanted >> id) & 1) == 0) return;
     const uint8_t bit = id == jam::kSubSenderName     ? kName
                         : id == jam::kSubReceiverName ? kTo
                         : id == jam::kSubSubject      ? kSubject
@@ -233,7 +240,7 @@ JamWalkResult WalkJamHeaders(ByteSource& headers, PackedStamp last_run, WriterLi
       result.damaged = true;
       break;
     }
-    Subfields subfields;
+    Subfields subfields(extra != nullptr ? Subfields::kAll : Subfields::kNameOnly);
     bool sound = false;
     if (end - at <= kWholeHeaderLimit) {
       const unsigned char* whole = end - at <= probe ? header : reader.Get(at, static_cast<size_t>(end - at));
