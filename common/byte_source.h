@@ -25,8 +25,6 @@ class ByteSource {
   // the source does not hold them all.
   virtual bool has_views() const { return false; }
   virtual const unsigned char* View(uint64_t /*offset*/, size_t /*n*/) { return nullptr; }
-  // A hint that the bytes at `offset` are wanted soon.
-  virtual void Prefetch(uint64_t /*offset*/, size_t /*n*/) {}
 
   // The bytes a source with views holds in place from offset 0 in one piece: the
   // first `length` of them at `bytes`, valid until the next call of View or ReadAt.

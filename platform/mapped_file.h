@@ -27,7 +27,6 @@ class MappedFile : public ByteSource {
   size_t ReadAt(uint64_t offset, unsigned char* dst, size_t n) override;
   bool has_views() const override { return true; }
   const unsigned char* View(uint64_t offset, size_t n) override;
-  void Prefetch(uint64_t offset, size_t n) override;
   InPlace in_place() const override;
   bool intact() const override;
   std::optional<uint64_t> Size() override;

@@ -126,13 +126,6 @@ const unsigned char* MappedFile::View(uint64_t offset, size_t n) {
   return window_ + (offset - window_start_);
 }
 
-void MappedFile::Prefetch(uint64_t offset, size_t n) {
-  if (window_ == nullptr || offset < window_start_ || offset + n > window_start_ + window_length_) return;
-  const unsigned char* at = window_ + (offset - window_start_);
-  for (size_t line = 0; line < n; line += 64) __builtin_prefetch(at + line);
-  __builtin_prefetch(at + n - 1);
-}
-
 // A window that does not begin at the start of the file (a short address space) is
 // only ever handed out through View.
 ByteSource::InPlace MappedFile::in_place() const {

@@ -40,11 +40,13 @@ uint64_t NameBytes(const scan::WriterEntry& entry, size_t from) {
   return bytes;
 }
 
-SortKey KeyOf(const scan::WriterEntry& entry, size_t index) {
-  return {entry.msgCount, {NameBytes(entry, 0), NameBytes(entry, 8)}, static_cast<uint32_t>(index)};
-}
+}  // namespace
 
-void SortKeys(std::vector<SortKey>& keys, const std::vector<scan::WriterEntry>& writers) {
+void SortWriters(std::vector<scan::WriterEntry>& writers) {
+  std::vector<SortKey> keys(writers.size());
+  for (size_t i = 0; i < writers.size(); ++i) {
+    keys[i] = {writers[i].msgCount, {NameBytes(writers[i], 0), NameBytes(writers[i], 8)}, static_cast<uint32_t>(i)};
+  }
   std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
     if (a.count != b.count) return a.count > b.count;
     if (a.prefix[0] != b.prefix[0]) return a.prefix[0] < b.prefix[0];
@@ -55,14 +57,6 @@ void SortKeys(std::vector<SortKey>& keys, const std::vector<scan::WriterEntry>& 
     if (RanksBefore(y, x)) return false;
     return a.index < b.index;
   });
-}
-
-}  // namespace
-
-void SortWriters(std::vector<scan::WriterEntry>& writers) {
-  std::vector<SortKey> keys(writers.size());
-  for (size_t i = 0; i < writers.size(); ++i) keys[i] = KeyOf(writers[i], i);
-  SortKeys(keys, writers);
   // The entries are put in that order in place, cycle by cycle: a second list as large
   // would be fresh memory, and faulting it in costs more than the moves.
   for (size_t i = 0; i < keys.size(); ++i) {
