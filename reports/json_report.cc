@@ -1,45 +1,44 @@
-// nlohmann's ordered_json keeps the fields in the order the manual lists them, and
-// escapes every character JSON needs escaped; the texts are valid UTF-8 already.
+// The fields are written in the order the manual lists them, straight into the text
+// of the document; the texts are valid UTF-8 already.
 #include "reports/json_report.h"
 
-#include <nlohmann/json.hpp>
+#include "reports/json_writer.h"
 
 namespace vuno::reports {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-// The lists are built element by element and moved into place: brace lists copy
-// every value they hold once more, which costs more than all the rest of the work
-// on a board with thousands of writers and days.
-Json Array(size_t size) {
-  Json array = Json::array();
-  array.get_ref<Json::array_t&>().reserve(size);
-  return array;
+void Counted(JsonWriter& json, const std::vector<CountedText>& list, const char* text_field,
+             const char* count_field) {
+  json.BeginArray();
+  for (const CountedText& entry : list) {
+    json.BeginObject().Key(text_field).String(entry.text).Key(count_field).UInt(entry.count).EndObject();
+  }
+  json.EndArray();
 }
 
-template <typename A, typename B>
-Json Pair(const char* a_field, A a, const char* b_field, B b) {
-  Json object = Json::object();
-  object[a_field] = std::move(a);
-  object[b_field] = std::move(b);
-  return object;
+void Dated(JsonWriter& json, const std::vector<DayLine>& list, const char* date_field) {
+  json.BeginArray();
+  for (const DayLine& day : list) {
+    json.BeginObject().Key(date_field).String(DayLineText(day)).Key("messages").UInt(day.messages).EndObject();
+  }
+  json.EndArray();
 }
 
-Json Counted(const std::vector<CountedText>& list, const char* text_field, const char* count_field) {
-  Json array = Array(list.size());
-  for (const CountedText& entry : list) array.push_back(Pair(text_field, entry.text, count_field, entry.count));
-  return array;
+template <size_t N>
+void Numbers(JsonWriter& json, const std::array<uint64_t, N>& numbers) {
+  json.BeginArray();
+  for (const uint64_t number : numbers) json.UInt(number);
+  json.EndArray();
 }
 
-Json FormatField(scan::AreaFormat format) {
+void FormatField(JsonWriter& json, scan::AreaFormat format) {
   switch (format) {
-    case scan::AreaFormat::kSquish: return "squish";
-    case scan::AreaFormat::kJam: return "jam";
+    case scan::AreaFormat::kSquish: json.String("squish"); return;
+    case scan::AreaFormat::kJam: json.String("jam"); return;
     case scan::AreaFormat::kNone: break;
   }
-  return nullptr;
+  json.Null();
 }
 
 const char* StatusField(scan::AreaStatus status) {
@@ -51,81 +50,56 @@ const char* StatusField(scan::AreaStatus status) {
   return "ok";
 }
 
-// One field of the document, as the whole document's dump would write it: a value
-// dumped alone is the same text but for the indentation of its lines, which inside
-// the document begin one level deeper. Texts hold no raw line feed (JSON escapes it),
-// so every one in the dump begins such a line.
-void AppendField(std::string& out, std::string_view name, const Json& value) {
-  if (!out.empty()) out.append(",\n");
-  out.append("  \"").append(name).append("\": ");
-  const std::string text = value.dump(2, ' ', false, Json::error_handler_t::replace);
-  size_t from = 0;
-  for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
-    out.append(text, from, at + 1 - from).append("  ");
-    from = at + 1;
-  }
-  out.append(text, from);
-}
-
 }  // namespace
 
 std::string JsonScanFields(const WebReportData& data) {
   std::string out;
-  Json areas = Json::array();
+  JsonWriter json(out);
+  json.Key("areas").BeginArray();
   for (const AreaLine& area : data.area_lines) {
-    areas.push_back({{"path", area.path},
-                     {"format", FormatField(area.format)},
-                     {"messages", area.messages},
-                     {"new", area.newer},
-                     {"status", StatusField(area.status)}});
+    json.BeginObject().Key("path").String(area.path).Key("format");
+    FormatField(json, area.format);
+    json.Key("messages").Int(area.messages).Key("new").UInt(area.newer);
+    json.Key("status").String(StatusField(area.status)).EndObject();
   }
-  AppendField(out, "areas", areas);
-  Json days = Array(data.days.size());
-  for (const DayLine& day : data.days) days.push_back(Pair("date", DayLineText(day), "messages", day.messages));
-  AppendField(out, "days", days);
-  Json months = Array(data.months.size());
-  for (const DayLine& month : data.months) months.push_back(Pair("month", DayLineText(month), "messages", month.messages));
-  AppendField(out, "months", months);
-  AppendField(out, "hours", data.hours);
-  AppendField(out, "weekdays", data.weekdays);
-  AppendField(out, "receivers", Counted(data.receivers, "name", "messages"));
-  AppendField(out, "subjects", Counted(data.subjects, "subject", "messages"));
+  json.EndArray();
+  Dated(json.Key("days"), data.days, "date");
+  Dated(json.Key("months"), data.months, "month");
+  Numbers(json.Key("hours"), data.hours);
+  Numbers(json.Key("weekdays"), data.weekdays);
+  Counted(json.Key("receivers"), data.receivers, "name", "messages");
+  Counted(json.Key("subjects"), data.subjects, "subject", "messages");
   return out;
 }
 
 JsonWriterFields JsonWriterParts(const WebReportData& data) {
   JsonWriterFields fields;
-  std::string& head = fields.head;
-  AppendField(head, "format", kJsonFormat);
-  AppendField(head, "program", data.program);
-  AppendField(head, "version", data.version);
-  AppendField(head, "board", data.board);
-  Json period = Json::object();
-  period["from"] = data.period_from;
-  period["to"] = data.period_to;
-  AppendField(head, "period", period);
-  Json totals = Json::object();
-  totals["areas"] = data.areas;
-  totals["messages"] = data.messages;
-  totals["new"] = data.newer;
-  totals["writers"] = data.writers;
-  totals["area_errors"] = data.area_errors;
-  AppendField(head, "totals", totals);
-  Json ranking = Array(data.ranking.size());
+  JsonWriter json(fields.head);
+  json.Key("format").Int(kJsonFormat);
+  json.Key("program").String(data.program);
+  json.Key("version").String(data.version);
+  json.Key("board").String(data.board);
+  json.Key("period").BeginObject();
+  json.Key("from").String(data.period_from).Key("to").String(data.period_to);
+  json.EndObject();
+  json.Key("totals").BeginObject();
+  json.Key("areas").UInt(data.areas).Key("messages").Int(data.messages).Key("new").UInt(data.newer);
+  json.Key("writers").UInt(data.writers).Key("area_errors").UInt(data.area_errors);
+  json.EndObject();
+  json.Key("ranking").BeginArray();
   for (const RankedLine& line : data.ranking) {
-    Json entry = Json::object();
-    entry["rank"] = line.rank;
-    entry["name"] = line.name;
-    entry["messages"] = line.messages;
-    ranking.push_back(std::move(entry));
+    json.BeginObject().Key("rank").UInt(line.rank).Key("name").String(line.name);
+    json.Key("messages").UInt(line.messages).EndObject();
   }
-  AppendField(head, "ranking", ranking);
-  Json writers = Json::array();
+  json.EndArray();
+  json.Key("writers").BeginArray();
   for (const WriterLine& line : data.top_writers) {
-    writers.push_back({{"name", line.name}, {"messages", line.messages}, {"local", line.local}});
+    json.BeginObject().Key("name").String(line.name).Key("messages").UInt(line.messages);
+    json.Key("local").Bool(line.local).EndObject();
   }
-  AppendField(head, "writers", writers);
-  AppendField(fields.bytes, "bytes", Counted(data.text_bytes, "name", "bytes"));
+  json.EndArray();
+  JsonWriter bytes(fields.bytes);
+  Counted(bytes.Key("bytes"), data.text_bytes, "name", "bytes");
   return fields;
 }
 

@@ -2,20 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "testing/python_json.h"
+
 namespace vuno::reports {
 namespace {
-
-using Json = nlohmann::ordered_json;
-
-std::vector<std::string> Keys(const Json& object) {
-  std::vector<std::string> keys;
-  for (const auto& item : object.items()) keys.push_back(item.key());
-  return keys;
-}
 
 WebReportData Sample() {
   WebReportData d;
@@ -46,34 +39,39 @@ WebReportData Sample() {
 }
 
 TEST(JsonReport, EveryFieldInItsPlaceWithItsValue) {
+  if (const auto missing = testing::PythonJsonMissing()) GTEST_SKIP() << *missing;
   const std::string text = JsonReport(Sample());
   ASSERT_EQ(text.back(), '\n');
-  const Json doc = Json::parse(text);
-  EXPECT_EQ(Keys(doc), (std::vector<std::string>{"format", "program", "version", "board", "period", "totals",
-                                                  "ranking", "writers", "areas", "days", "months", "hours",
-                                                  "weekdays", "receivers", "subjects", "bytes"}));
-  EXPECT_EQ(doc["format"], 1);
-  EXPECT_EQ(doc["program"], "vuno-dos-de");
-  EXPECT_EQ(doc["version"], "1.0.0");
-  EXPECT_EQ(doc["board"], "2:240/1");
-  EXPECT_EQ(doc["period"], Json::parse(R"({"from": "1995-03-01T00:00:00", "to": "1995-03-06T09:00:00"})"));
-  EXPECT_EQ(doc["totals"],
-            Json::parse(R"({"areas": 3, "messages": -1, "new": 5, "writers": 2, "area_errors": 2})"));
-  EXPECT_EQ(doc["ranking"], Json::parse(R"([{"rank": 1, "name": "Anna", "messages": 3},
-                                           {"rank": 2, "name": "<b>\"Bob\" & \\co</b>", "messages": 2}])"));
-  EXPECT_EQ(doc["writers"], Json::parse(R"([{"name": "Anna", "messages": 3, "local": true},
-                                           {"name": "Guest\ufffd", "messages": 2, "local": false}])"));
-  EXPECT_EQ(doc["areas"], Json::parse(R"([
-      {"path": "/fido/net.SQD", "format": "squish", "messages": 4, "new": 3, "status": "ok"},
-      {"path": "/fido/jam.JHR", "format": "jam", "messages": -1, "new": 2, "status": "damaged"},
-      {"path": "missing.SQD", "format": null, "messages": 0, "new": 0, "status": "missing"}])"));
-  EXPECT_EQ(doc["days"], Json::parse(R"([{"date": "1995-03-04", "messages": 3}, {"date": "1995-03-05", "messages": 2}])"));
-  EXPECT_EQ(doc["months"], Json::parse(R"([{"month": "1995-03", "messages": 5}])"));
-  EXPECT_EQ(doc["hours"], Json::parse("[1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,4]"));
-  EXPECT_EQ(doc["weekdays"], Json::parse("[0,0,0,0,0,0,5]"));
-  EXPECT_EQ(doc["receivers"], Json::parse(R"([{"name": "All", "messages": 4}, {"name": "\u0410", "messages": 1}])"));
-  EXPECT_EQ(doc["subjects"], Json::parse(R"([{"subject": "Plans\ttab", "messages": 5}])"));
-  EXPECT_EQ(doc["bytes"], Json::parse(R"([{"name": "Anna", "bytes": 1234}])"));
+  EXPECT_EQ(testing::JsonMismatches(text, {
+      {"@keys", R"(["format", "program", "version", "board", "period", "totals", "ranking", "writers", "areas",
+                  "days", "months", "hours", "weekdays", "receivers", "subjects", "bytes"])"},
+      {"format", "1"},
+      {"program", R"("vuno-dos-de")"},
+      {"version", R"("1.0.0")"},
+      {"board", R"("2:240/1")"},
+      {"period", R"({"from": "1995-03-01T00:00:00", "to": "1995-03-06T09:00:00"})"},
+      {"period/@keys", R"(["from", "to"])"},
+      {"totals", R"({"areas": 3, "messages": -1, "new": 5, "writers": 2, "area_errors": 2})"},
+      {"totals/@keys", R"(["areas", "messages", "new", "writers", "area_errors"])"},
+      {"ranking", R"([{"rank": 1, "name": "Anna", "messages": 3},
+                      {"rank": 2, "name": "<b>\"Bob\" & \\co</b>", "messages": 2}])"},
+      {"ranking/0/@keys", R"(["rank", "name", "messages"])"},
+      {"writers", R"([{"name": "Anna", "messages": 3, "local": true},
+                      {"name": "Guest\ufffd", "messages": 2, "local": false}])"},
+      {"writers/0/@keys", R"(["name", "messages", "local"])"},
+      {"areas", R"([
+          {"path": "/fido/net.SQD", "format": "squish", "messages": 4, "new": 3, "status": "ok"},
+          {"path": "/fido/jam.JHR", "format": "jam", "messages": -1, "new": 2, "status": "damaged"},
+          {"path": "missing.SQD", "format": null, "messages": 0, "new": 0, "status": "missing"}])"},
+      {"areas/0/@keys", R"(["path", "format", "messages", "new", "status"])"},
+      {"days", R"([{"date": "1995-03-04", "messages": 3}, {"date": "1995-03-05", "messages": 2}])"},
+      {"months", R"([{"month": "1995-03", "messages": 5}])"},
+      {"hours", "[1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,4]"},
+      {"weekdays", "[0,0,0,0,0,0,5]"},
+      {"receivers", R"([{"name": "All", "messages": 4}, {"name": "\u0410", "messages": 1}])"},
+      {"subjects", R"([{"subject": "Plans\ttab", "messages": 5}])"},
+      {"bytes", R"([{"name": "Anna", "bytes": 1234}])"},
+  }), "");
 }
 
 TEST(JsonReport, UntrustedTextIsEscapedAndEmptyListsStayLists) {
@@ -81,27 +79,57 @@ TEST(JsonReport, UntrustedTextIsEscapedAndEmptyListsStayLists) {
   d.board = std::string("q\"b\\s/\x01\x1F", 8);
   const std::string text = JsonReport(d);
   EXPECT_NE(text.find(R"("board": "q\"b\\s/\u0001\u001f")"), std::string::npos) << text;
-  const Json doc = Json::parse(text);
-  EXPECT_EQ(doc["board"], d.board);
   for (const char* list : {"ranking", "writers", "areas", "days", "months", "receivers", "subjects", "bytes"}) {
-    EXPECT_TRUE(doc[list].is_array() && doc[list].empty()) << list;
+    EXPECT_NE(text.find("\"" + std::string(list) + "\": []"), std::string::npos) << list;
   }
+  if (const auto missing = testing::PythonJsonMissing()) GTEST_SKIP() << *missing;
+  EXPECT_EQ(testing::JsonMismatches(text, {{"board", testing::JsonQuoted(d.board)}}), "");
   // Bytes that are no UTF-8 never make a document that does not parse.
   d.board = "\xFF";
-  EXPECT_EQ(Json::parse(JsonReport(d))["board"], "\xEF\xBF\xBD");
+  EXPECT_EQ(testing::JsonMismatches(JsonReport(d), {{"board", "\"\\ufffd\""}}), "");
 }
 
-// The document is put together from fields dumped one by one: it must be exactly the
-// text that dumping it in one piece gives, whatever the lists hold.
-TEST(JsonReport, IsTheDumpOfTheWholeDocument) {
+// The document is put together from parts written one by one: it must be exactly the
+// text that a standard writer gives for the whole, whatever the lists hold.
+TEST(JsonReport, IsWhatAStandardWriterWritesForTheWholeDocument) {
+  if (const auto missing = testing::PythonJsonMissing()) GTEST_SKIP() << *missing;
   WebReportData empty;
   WebReportData hostile = Sample();
   hostile.board = std::string("line\nfeed \"q\" \x01", 15);
   hostile.subjects = {{"{\n  \"x\": [1]\n}", 2}};
   for (const WebReportData* d : {&empty, &hostile}) {
     const std::string text = JsonReport(*d);
-    EXPECT_EQ(Json::parse(text).dump(2, ' ', false) + "\n", text);
+    EXPECT_EQ(testing::JsonRedumped(text), text);
   }
+}
+
+// The layout of the document, byte for byte, as sysops' scripts have read it.
+TEST(JsonReport, KeepsItsLayoutByteForByte) {
+  WebReportData d;
+  d.program = "vuno";
+  d.version = "1.1.0";
+  d.board = "vuno";
+  d.period_from = "1980-01-01T23:59:58";
+  d.period_to = "2026-12-25T10:00:00";
+  d.ranking = {{1, "Anna", 3}};
+  d.area_lines = {{"a.SQD", scan::AreaFormat::kSquish, scan::AreaStatus::kOk, 4, 3}};
+  d.weekdays[0] = 2;
+  const std::string text = JsonReport(d);
+  const std::string head =
+      "{\n  \"format\": 1,\n  \"program\": \"vuno\",\n  \"version\": \"1.1.0\",\n  \"board\": \"vuno\",\n"
+      "  \"period\": {\n    \"from\": \"1980-01-01T23:59:58\",\n    \"to\": \"2026-12-25T10:00:00\"\n  },\n"
+      "  \"totals\": {\n    \"areas\": 0,\n    \"messages\": 0,\n    \"new\": 0,\n    \"writers\": 0,\n"
+      "    \"area_errors\": 0\n  },\n"
+      "  \"ranking\": [\n    {\n      \"rank\": 1,\n      \"name\": \"Anna\",\n      \"messages\": 3\n    }\n  ],\n"
+      "  \"writers\": [],\n"
+      "  \"areas\": [\n    {\n      \"path\": \"a.SQD\",\n      \"format\": \"squish\",\n      \"messages\": 4,\n"
+      "      \"new\": 3,\n      \"status\": \"ok\"\n    }\n  ],\n"
+      "  \"days\": [],\n  \"months\": [],\n  \"hours\": [\n";
+  ASSERT_EQ(text.substr(0, head.size()), head);
+  const std::string tail =
+      "  \"weekdays\": [\n    2,\n    0,\n    0,\n    0,\n    0,\n    0,\n    0\n  ],\n"
+      "  \"receivers\": [],\n  \"subjects\": [],\n  \"bytes\": []\n}\n";
+  EXPECT_TRUE(text.ends_with(tail)) << text;
 }
 
 }  // namespace

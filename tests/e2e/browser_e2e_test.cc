@@ -11,10 +11,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "testing/html_dom.h"
+#include "testing/python_json.h"
 #include "tests/e2e/web_board.h"
 
 namespace vuno::e2e {
@@ -67,16 +70,19 @@ class Browser {
     const testing::RunResult run = Run(page, {"--log-net-log=" + net_log, "--dump-dom"});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     page_requests.clear();
-    const nlohmann::json log = nlohmann::json::parse(ReadAll(net_log), nullptr, false);
-    EXPECT_FALSE(log.is_discarded()) << "the net log does not parse";
-    if (log.is_discarded()) return run.out;
-    const int start_job = log["constants"]["logEventTypes"].value("URL_REQUEST_START_JOB", -1);
-    EXPECT_GE(start_job, 0);
-    for (const auto& event : log["events"]) {
-      if (event.value("type", -2) != start_job || !event.contains("params")) continue;
-      const auto& params = event["params"];
-      if (!params.contains("url")) continue;  // the end of a job
-      if (params.value("initiator", "") != "not an origin") page_requests.push_back(params.value("url", ""));
+    // One address a line: the log's own text has no line feed in an address.
+    const std::optional<std::string> urls = testing::JsonScript(ReadAll(net_log), R"(
+start = doc["constants"]["logEventTypes"].get("URL_REQUEST_START_JOB", -1)
+assert start >= 0
+for event in doc["events"]:
+    params = event.get("params", {})
+    if event.get("type") == start and "url" in params and params.get("initiator", "") != "not an origin":
+        out(params["url"] + "\n")
+)");
+    EXPECT_TRUE(urls.has_value()) << "the net log does not parse";
+    if (!urls) return run.out;
+    for (size_t from = 0, end; (end = urls->find('\n', from)) != std::string::npos; from = end + 1) {
+      page_requests.push_back(urls->substr(from, end - from));
     }
     return run.out;
   }
@@ -121,6 +127,7 @@ class BrowserTest : public ::testing::TestWithParam<Program> {
   void SetUp() override {
     chromium_ = FindChromium();
     if (chromium_.empty()) GTEST_SKIP() << "chromium is not installed (CI installs it): no browser test here";
+    if (const auto missing = testing::PythonJsonMissing()) GTEST_SKIP() << *missing;
   }
   std::string chromium_;
 };
@@ -230,11 +237,13 @@ TEST_P(BrowserTest, ThePageShowsTheRunsFiguresAndFetchesNothing) {
   }
 
   // The JSON document holds the same figures.
-  const nlohmann::json json = nlohmann::json::parse(board.Read("stats.json"));
-  ASSERT_EQ(json["ranking"].size(), ranking.size());
-  for (size_t i = 0; i < ranking.size(); ++i) EXPECT_EQ(json["ranking"][i]["name"], ranking[i][1]);
-  EXPECT_EQ(json["board"], "<Fido> & \"Friends\"");
-  EXPECT_EQ(json["totals"]["new"], 23);
+  std::vector<testing::JsonExpectation> expect = {{"ranking/#", std::to_string(ranking.size())},
+                                                  {"board", R"("<Fido> & \"Friends\"")"},
+                                                  {"totals/new", "23"}};
+  for (size_t i = 0; i < ranking.size(); ++i) {
+    expect.push_back({"ranking/" + std::to_string(i) + "/name", testing::JsonQuoted(ranking[i][1])});
+  }
+  EXPECT_EQ(testing::JsonMismatches(board.Read("stats.json"), expect), "");
 
   // A phone's width and a desktop's; kept in the build folder to be looked at.
   ::mkdir(VUNO_BROWSER_SHOTS, 0755);

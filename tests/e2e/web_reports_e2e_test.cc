@@ -2,9 +2,12 @@
 // nothing changes without their keys, and with them both carry the run's figures.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <cstring>
 #include <set>
+#include <string>
+#include <vector>
+
+#include "testing/python_json.h"
 
 #include "testing/text_match.h"
 #include "tests/e2e/web_board.h"
@@ -12,7 +15,14 @@
 namespace vuno::e2e {
 namespace {
 
-using Json = nlohmann::json;
+using testing::JsonExpectation;
+using testing::JsonQuoted;
+
+std::string NumberList(const std::vector<uint64_t>& numbers) {
+  std::string text = "[";
+  for (const uint64_t n : numbers) text += (text.size() > 1 ? "," : "") + std::to_string(n);
+  return text + "]";
+}
 
 class WebReports : public ::testing::TestWithParam<Program> {};
 
@@ -57,52 +67,54 @@ TEST_P(WebReports, TheJsonDocumentCarriesTheRunsFigures) {
   MakeWebBoard(board, std::string(kConfig) + kWebKeys);
   const testing::RunResult run = board.Run(p);
   ASSERT_EQ(run.exit_code, 0);
-  const Json doc = Json::parse(board.Read("stats.json"));
-  EXPECT_EQ(doc["format"], 1);
-  EXPECT_EQ(doc["program"], p.name);
-  EXPECT_FALSE(doc["version"].get<std::string>().empty());
-  // The single-tasking programs read no Address line.
-  EXPECT_EQ(doc["board"], p.threaded ? "2:240/5" : "vuno");
-  EXPECT_EQ(doc["period"]["from"], "1980-01-01T23:59:58");
-  EXPECT_EQ(doc["totals"]["areas"], 3);
-  EXPECT_EQ(doc["totals"]["messages"], 23);
-  EXPECT_EQ(doc["totals"]["new"], 23);
-  EXPECT_EQ(doc["totals"]["writers"], 7);
-  EXPECT_EQ(doc["totals"]["area_errors"], 1);
   EXPECT_NE(run.out.find("Total => 23 MSGs"), std::string::npos);
-
   const auto ranking = RankingOf(board.Read("user.lst"));
-  ASSERT_EQ(doc["ranking"].size(), ranking.size());
-  for (size_t i = 0; i < ranking.size(); ++i) {
-    EXPECT_EQ(doc["ranking"][i]["rank"], i + 1);
-    EXPECT_EQ(doc["ranking"][i]["messages"], ranking[i].first);
-    EXPECT_EQ(doc["ranking"][i]["name"], ranking[i].second);
-  }
   EXPECT_EQ(ranking[1].second, "<script>alert(1)</script>");
   EXPECT_EQ(ranking[3].second, "Ctl?X");
-  EXPECT_EQ(doc["writers"].size(), 6u);  // Hidden Hugo left out
-  EXPECT_EQ(doc["writers"][5], Json::parse(R"({"name": "Bob", "messages": 1, "local": false})"));
-  EXPECT_EQ(doc["writers"][0]["local"], true);
-  EXPECT_EQ(doc["writers"][3]["name"], "Ctl\xEF\xBF\xBDX");
-  EXPECT_EQ(doc["writers"][4]["name"], "M\xC3\xBCller");
-
   const auto days = DaysOf(board.Read("msg.lst"));
-  ASSERT_EQ(doc["days"].size(), days.size());
-  for (size_t i = 0; i < days.size(); ++i) {
-    EXPECT_EQ(doc["days"][i]["date"], "2024-" + days[i].first);
-    EXPECT_EQ(doc["days"][i]["messages"], days[i].second);
-  }
-  EXPECT_EQ(doc["months"], Json::parse(R"([{"month": "2024-06", "messages": 23}])"));
   EXPECT_EQ(GrandTotalOf(board.Read("msg.lst")), 23u);
-  EXPECT_EQ(doc["hours"].get<std::vector<uint64_t>>(), WebBoardHours());
-  EXPECT_EQ(doc["weekdays"].get<std::vector<uint64_t>>(), WebBoardWeekdays());
-  EXPECT_EQ(doc["areas"], Json::parse(R"([
-      {"path": "net.SQD", "format": "squish", "messages": 12, "new": 12, "status": "ok"},
-      {"path": "echo.SQD", "format": "squish", "messages": 11, "new": 11, "status": "ok"},
-      {"path": "missing.SQD", "format": null, "messages": 0, "new": 0, "status": "missing"}])"));
-  EXPECT_EQ(doc["subjects"], Json::parse(R"([{"subject": "Hello", "messages": 23}])"));
-  EXPECT_EQ(doc["receivers"][0], Json::parse(R"({"name": "All", "messages": 11})"));
-  EXPECT_EQ(doc["bytes"][0], Json::parse(R"({"name": "Quote\"Amp&Co", "bytes": 540})"));
+  if (const auto missing = testing::PythonJsonMissing()) GTEST_SKIP() << *missing;
+
+  std::vector<JsonExpectation> expect = {
+      {"format", "1"},
+      {"program", JsonQuoted(p.name)},
+      // The single-tasking programs read no Address line.
+      {"board", p.threaded ? R"("2:240/5")" : R"("vuno")"},
+      {"period/from", R"("1980-01-01T23:59:58")"},
+      {"totals", R"({"areas": 3, "messages": 23, "new": 23, "writers": 7, "area_errors": 1})"},
+      {"ranking/#", std::to_string(ranking.size())},
+      {"writers/#", "6"},  // Hidden Hugo left out
+      {"writers/5", R"({"name": "Bob", "messages": 1, "local": false})"},
+      {"writers/0/local", "true"},
+      {"writers/3/name", JsonQuoted("Ctl\xEF\xBF\xBDX")},
+      {"writers/4/name", JsonQuoted("M\xC3\xBCller")},
+      {"days/#", std::to_string(days.size())},
+      {"months", R"([{"month": "2024-06", "messages": 23}])"},
+      {"hours", NumberList(WebBoardHours())},
+      {"weekdays", NumberList(WebBoardWeekdays())},
+      {"areas", R"([
+          {"path": "net.SQD", "format": "squish", "messages": 12, "new": 12, "status": "ok"},
+          {"path": "echo.SQD", "format": "squish", "messages": 11, "new": 11, "status": "ok"},
+          {"path": "missing.SQD", "format": null, "messages": 0, "new": 0, "status": "missing"}])"},
+      {"subjects", R"([{"subject": "Hello", "messages": 23}])"},
+      {"receivers/0", R"({"name": "All", "messages": 11})"},
+      {"bytes/0", R"({"name": "Quote\"Amp&Co", "bytes": 540})"},
+  };
+  for (size_t i = 0; i < ranking.size(); ++i) {
+    const std::string at = "ranking/" + std::to_string(i) + "/";
+    expect.push_back({at + "rank", std::to_string(i + 1)});
+    expect.push_back({at + "messages", std::to_string(ranking[i].first)});
+    expect.push_back({at + "name", JsonQuoted(ranking[i].second)});
+  }
+  for (size_t i = 0; i < days.size(); ++i) {
+    const std::string at = "days/" + std::to_string(i) + "/";
+    expect.push_back({at + "date", JsonQuoted("2024-" + days[i].first)});
+    expect.push_back({at + "messages", std::to_string(days[i].second)});
+  }
+  const std::string doc = board.Read("stats.json");
+  EXPECT_EQ(testing::JsonMismatches(doc, expect), "");
+  const std::optional<std::string> version = testing::JsonScript(doc, "out(doc['version'])");
+  EXPECT_TRUE(version && !version->empty());
 }
 
 TEST_P(WebReports, AReportThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
@@ -130,7 +142,11 @@ TEST_P(WebReports, BothKeysNamingOneFileLeaveTheDocument) {
   const testing::RunResult run = board.Run(p);
   ASSERT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.err.find("W-"), std::string::npos) << run.err;
-  EXPECT_EQ(Json::parse(board.Read("stats.out"))["format"], 1);
+  if (testing::PythonJsonMissing()) {
+    EXPECT_EQ(board.Read("stats.out").rfind("{\n  \"format\": 1,\n", 0), 0u);
+  } else {
+    EXPECT_EQ(testing::JsonMismatches(board.Read("stats.out"), {{"format", "1"}}), "");
+  }
   files.insert({"stats.out", "user.lst", "msg.lst", "VUNO.MEC", "VUNO.LOG"});
   EXPECT_EQ(board.dir.Names(), files);
 }
