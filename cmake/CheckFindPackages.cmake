@@ -1,0 +1,28 @@
+cmake_minimum_required(VERSION 3.25)
+# Run as a test (cmake -DSOURCE_DIR=... -P CheckFindPackages.cmake): a fresh machine has
+# a compiler, CMake, GoogleTest and the C library, so the build may look for no package
+# but the threads library and GoogleTest. Fails naming any other find_package call.
+file(GLOB_RECURSE cmake_files RELATIVE ${SOURCE_DIR}
+     ${SOURCE_DIR}/CMakeLists.txt ${SOURCE_DIR}/*/CMakeLists.txt ${SOURCE_DIR}/*.cmake)
+set(allowed Threads GTest)
+set(found_any FALSE)
+foreach(file IN LISTS cmake_files)
+  if(file MATCHES "^(build|out)[^/]*/" OR file STREQUAL "cmake/CheckFindPackages.cmake")
+    continue()
+  endif()
+  file(STRINGS ${SOURCE_DIR}/${file} lines REGEX "find_package[ \t]*\\(")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[ \t]*#")
+      continue()
+    endif()
+    string(REGEX MATCH "find_package[ \t]*\\([ \t]*([A-Za-z0-9_]+)" call "${line}")
+    set(package ${CMAKE_MATCH_1})
+    set(found_any TRUE)
+    if(NOT package IN_LIST allowed)
+      message(SEND_ERROR "${file}: find_package(${package}): a fresh machine has no such package")
+    endif()
+  endforeach()
+endforeach()
+if(NOT found_any)
+  message(FATAL_ERROR "no find_package call found at all: the check reads the wrong folder")
+endif()
