@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "common/utf8.h"
+
 namespace vuno::reports {
 
 namespace {
@@ -21,45 +23,13 @@ const char* IconvName(Charset charset) {
   return "CP437";
 }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualsUpper(std::string_view text, std::string_view upper) {
-  if (text.size() != upper.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (Upper(text[i]) != upper[i]) return false;
-  }
-  return true;
-}
-
 bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
 // The length of the well-formed UTF-8 character at `text[i]` (1 to 4), or 0 when the
 // bytes there are none: overlong forms, surrogates and code points past U+10FFFF
 // are refused, which iconv lets through from UTF-8.
 size_t Utf8Length(std::string_view text, size_t i) {
-  const auto at = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char b = at(i);
-  if (b < 0x80) return 1;
-  size_t n = 0;
-  unsigned char low = 0x80, high = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) {
-    n = 2;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    n = 3;
-    if (b == 0xE0) low = 0xA0;
-    if (b == 0xED) high = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    n = 4;
-    if (b == 0xF0) low = 0x90;
-    if (b == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + n > text.size() || at(i + 1) < low || at(i + 1) > high) return 0;
-  for (size_t k = 2; k < n; ++k) {
-    if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
-  }
-  return n;
+  return DecodeUtf8(reinterpret_cast<const unsigned char*>(text.data()) + i, text.size() - i).length;
 }
 
 // Keeps the well-formed characters of `text` from `from` on, except the C1 controls
@@ -82,15 +52,6 @@ void KeepWellFormed(std::string& text, size_t from) {
 }
 
 }  // namespace
-
-std::optional<Charset> CharsetNamed(std::string_view name) {
-  if (EqualsUpper(name, "CP437")) return Charset::kCp437;
-  if (EqualsUpper(name, "CP850")) return Charset::kCp850;
-  if (EqualsUpper(name, "CP866")) return Charset::kCp866;
-  if (EqualsUpper(name, "LATIN-1")) return Charset::kLatin1;
-  if (EqualsUpper(name, "UTF-8")) return Charset::kUtf8;
-  return std::nullopt;
-}
 
 Utf8Converter::Utf8Converter(Charset charset) : cd_(iconv_open("UTF-8", IconvName(charset))) {}
 

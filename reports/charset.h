@@ -5,16 +5,15 @@
 
 #include <iconv.h>
 
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/charset.h"
+
 namespace vuno::reports {
 
-enum class Charset { kCp437, kCp850, kCp866, kLatin1, kUtf8 };
-
-// "CP437", "CP850", "CP866", "LATIN-1" or "UTF-8", in any letter case; none otherwise.
-std::optional<Charset> CharsetNamed(std::string_view name);
+using ::vuno::Charset;
+using ::vuno::CharsetNamed;
 
 class Utf8Converter {
  public:
