@@ -182,8 +182,8 @@ struct Subfields {
   return true;
 }
 
-// Counts a newer message: its writer, the sender's name, which must begin with a
-// printable byte; with the extra tally also its text length, receiver and subject.
+// Counts a newer message: its writer, the sender's name, as the first-byte rule has it;
+// with the extra tally also its text length, receiver and subject.
 [[nodiscard]] bool TallyNewer(ForwardReader& reader, const Subfields& subfields, PackedStamp stamp,
                               uint32_t text_length, WriterList& writers, ExtraTally* extra) {
   std::string to_copy;
@@ -198,7 +198,7 @@ struct Subfields {
   }
   std::string_view name;
   if (!FieldText(reader, subfields.Get(Subfields::kName), kNameBytes, name_copy, &name)) return false;
-  writers.Tally(TalliedName(name), extra != nullptr ? text_length : 0);
+  writers.TallyFromName(name, extra != nullptr ? text_length : 0);
   if (extra != nullptr) extra->Count({.arrived = stamp, .to = to, .subject = subject});
   return true;
 }

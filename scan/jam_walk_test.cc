@@ -129,6 +129,33 @@ TEST(JamWalk, NameCapture) {
   }
 }
 
+// The sender's name is judged by the same first-byte rule as a Squish from-name, after
+// it is cut to 36 bytes and at its NUL.
+TEST(JamWalk, NameCaptureFollowsTheCharset) {
+  const struct {
+    const char* what;
+    Charset charset;
+    std::string sender;
+    std::string tallied;
+  } cases[] = {
+      {"CP866 Cyrillic", Charset::kCp866, "\x88\xA2\xA0\xAD", "\x88\xA2\xA0\xAD"},
+      {"CP866 shade", Charset::kCp866, "\xB1x", std::string(kNoName)},
+      {"UTF-8 letter", Charset::kUtf8, "\xC3\x84rger", "\xC3\x84rger"},
+      {"UTF-8 cut by NUL", Charset::kUtf8, std::string("\xC3\0\x84", 3), std::string(kNoName)},
+      {"UTF-8 overlong", Charset::kUtf8, "\xC1\x81", std::string(kNoName)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    JamMessage m = JamEchoMessage("x", kNewer);
+    m.subfields = {{id::kSenderName, 0, c.sender}};
+    const auto base = JamBuilder().Add(m).Build();
+    Walked w;
+    w.writers.UseFirstByteRule(FirstByteRule(c.charset));
+    WalkBytes(base.jhr, w);
+    EXPECT_EQ(w.names(), std::vector<std::string>{c.tallied});
+  }
+}
+
 TEST(JamWalk, EmptyBaseIsTheFixedHeaderAlone) {
   const auto base = JamBuilder().Build();
   ASSERT_EQ(base.jhr.size(), 1024u);

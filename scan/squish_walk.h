@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "common/byte_source.h"
 #include "common/packed_stamp.h"
@@ -25,16 +26,8 @@ struct WalkResult {
 [[nodiscard]] WalkResult WalkSquishData(ByteSource& data, PackedStamp last_run, WriterList& writers,
                                         DayTally& days, ExtraTally* extra = nullptr);
 
-// The name counted for a message whose from-name does not begin with a printable byte.
+// The name counted for a message whose from-name does not count under its own
+// (common/first_byte_rule.h).
 inline constexpr std::string_view kNoName = "This user has NoName";
-
-// Whether a from-name that begins with `first` counts under its own name.
-inline bool CountsUnderOwnName(unsigned char first) { return first >= 0x20 && first <= 0x7E; }
-
-// The writer a message counts for, in either base format: its name (cut at its first
-// NUL) when that begins with a printable byte, else kNoName.
-inline std::string_view TalliedName(std::string_view name) {
-  return !name.empty() && CountsUnderOwnName(static_cast<unsigned char>(name[0])) ? name : kNoName;
-}
 
 }  // namespace vuno::scan

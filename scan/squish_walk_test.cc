@@ -90,6 +90,33 @@ TEST(SquishWalk, NameCapture) {
   }
 }
 
+// With a character set, a from-name may begin with one of its letters; the sequence of
+// a UTF-8 letter must be whole within the 36-byte field.
+TEST(SquishWalk, NameCaptureFollowsTheCharset) {
+  const struct {
+    const char* what;
+    Charset charset;
+    std::string from;
+    bool own;
+  } cases[] = {
+      {"CP866 Cyrillic", Charset::kCp866, "\x88\xA2\xA0\xAD", true},
+      {"CP866 box drawing", Charset::kCp866, "\xC9\xCD", false},
+      {"CP437 umlaut", Charset::kCp437, "\x8E" "rger", true},
+      {"UTF-8 Cyrillic", Charset::kUtf8, "\xD0\x98\xD0\xB2", true},
+      {"UTF-8 cut short", Charset::kUtf8, "\xD0", false},
+      {"UTF-8 invalid lead", Charset::kUtf8, "\xFF" "x", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto base = SquishBuilder().Add(Message(c.from, StoredDate(1995, 4, 1, 0, 0, 0))).Build();
+    Walked w;
+    w.writers.UseFirstByteRule(FirstByteRule(c.charset));
+    WalkBytes(base.sqd, w);
+    ASSERT_EQ(w.writers.writerCount(), 1u);
+    EXPECT_EQ(w.writers.entries()[0].Name(), c.own ? c.from : std::string(kNoName));
+  }
+}
+
 TEST(SquishWalk, BytesAfterTheNameTerminatorDoNotCount) {
   auto base = SquishBuilder().Add(Message("Al", StoredDate(1995, 4, 1, 0, 0, 0))).Build();
   testing::PatchBytes(base.sqd, base.message_frames[0] + 28 + testing::squish::kMsgFrom + 3, "junk");

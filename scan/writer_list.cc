@@ -33,8 +33,13 @@ void WriterList::Tally(std::string_view name, uint64_t text_bytes) {
   Tally(key, length, text_bytes);
 }
 
+void WriterList::TallyFromName(std::string_view name, uint64_t text_bytes) {
+  const bool own = first_byte_.CountsUnderOwnName(reinterpret_cast<const unsigned char*>(name.data()), name.size());
+  Tally(own ? name : kNoName, text_bytes);
+}
+
 void WriterList::TallyField(const unsigned char* field, uint64_t text_bytes) {
-  if (!CountsUnderOwnName(field[0])) {
+  if (!first_byte_.CountsUnderOwnName(field, kNameBytes)) {
     Tally(kNoName, text_bytes);
     return;
   }

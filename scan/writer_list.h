@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/first_byte_rule.h"
 #include "common/squish_format.h"
 #include "platform/large_memory.h"
 
@@ -29,13 +30,20 @@ class WriterList {
  public:
   WriterList();
 
+  // The rule by which a from-name counts under its own name; set before the tally
+  // begins. Without it, names that begin with a printable byte do.
+  void UseFirstByteRule(const FirstByteRule& rule) { first_byte_ = rule; }
+
   // Raises the count of the writer `name` (at most kNameBytes bytes, no NUL), or
   // appends it with a count of 1; adds `text_bytes` to the writer's text bytes.
   void Tally(std::string_view name, uint64_t text_bytes = 0);
-  // The same for the writer of a whole kNameBytes-byte name field as a Squish header
-  // stores it: its bytes before the first NUL, or kNoName (scan/squish_walk.h) when
-  // they do not begin with a printable byte.
+  // The writer of a message's from-name, in every base format: the name, or kNoName
+  // (scan/squish_walk.h) when the first-byte rule does not let it count under its
+  // own. TallyField takes a whole kNameBytes-byte name field as a Squish or *.MSG
+  // header stores it, the name being its bytes before the first NUL; TallyFromName
+  // the name already cut at its NUL.
   void TallyField(const unsigned char* field, uint64_t text_bytes = 0);
+  void TallyFromName(std::string_view name, uint64_t text_bytes = 0);
 
   uint64_t writerCount() const;
   // The writers in first-met order. Read once the tally is complete.
@@ -87,6 +95,7 @@ class WriterList {
   void Settle();
   void Grow();
 
+  FirstByteRule first_byte_;
   std::vector<Slot, platform::LargeAllocator<Slot>> slots_;
   std::vector<uint32_t> order_;  // slot of each writer, in first-met order
   uint64_t seed_;

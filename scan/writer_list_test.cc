@@ -82,5 +82,22 @@ TEST(WriterList, FieldsAndTextsOfEveryLengthMeetAsOneWriter) {
   }
 }
 
+// Fields and cut names meet the one first-byte rule the list was given.
+TEST(WriterList, FieldsAndNamesFollowTheFirstByteRule) {
+  WriterList writers;
+  writers.UseFirstByteRule(FirstByteRule(Charset::kCp866));
+  unsigned char field[kNameBytes] = {0x88, 0xA2, 0xA0, 0xAD};  // Cyrillic "Ivan"
+  writers.TallyField(field);
+  writers.TallyFromName("\x88\xA2\xA0\xAD");
+  field[0] = 0xB0;  // a shade, no letter
+  writers.TallyField(field);
+  writers.TallyFromName("\x7F" "A");
+  ASSERT_EQ(writers.writerCount(), 2u);
+  EXPECT_EQ(writers.entries()[0].Name(), "\x88\xA2\xA0\xAD");
+  EXPECT_EQ(writers.entries()[0].msgCount, 2u);
+  EXPECT_EQ(writers.entries()[1].Name(), kNoName);
+  EXPECT_EQ(writers.entries()[1].msgCount, 2u);
+}
+
 }  // namespace
 }  // namespace vuno::scan
