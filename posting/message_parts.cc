@@ -51,6 +51,18 @@ std::string RankingLine(std::string_view piece) {
   return line;
 }
 
+// The CHRS line of the character set the names are in; CP437 is the IBMPC set.
+std::string_view ChrsLine(const messages::Catalogue& texts, std::optional<Charset> charset) {
+  switch (charset.value_or(Charset::kCp437)) {
+    case Charset::kCp437: break;
+    case Charset::kCp850: return "\x01" "CHRS: CP850 2";
+    case Charset::kCp866: return "\x01" "CHRS: CP866 2";
+    case Charset::kLatin1: return "\x01" "CHRS: LATIN-1 2";
+    case Charset::kUtf8: return "\x01" "CHRS: UTF-8 4";
+  }
+  return texts.MsgChrs;
+}
+
 }  // namespace
 
 std::array<unsigned char, kHeaderBytes> BuildMessageHeader(const messages::Catalogue& texts,
@@ -71,14 +83,14 @@ std::array<unsigned char, kHeaderBytes> BuildMessageHeader(const messages::Catal
 }
 
 std::string BuildControlInformation(const messages::Catalogue& texts, std::string_view address,
-                                    uint32_t serial) {
+                                    uint32_t serial, std::optional<Charset> charset) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string control = "\x01MSGID: ";
   control += address;
   control += ' ';
   for (int shift = 28; shift >= 0; shift -= 4) control += kHex[(serial >> shift) & 0xF];
   control += texts.MsgPid;
-  control += texts.MsgChrs;
+  control += ChrsLine(texts, charset);
   control += texts.MsgRealName;
   return control;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/charset.h"
 #include "common/squish_format.h"
 #include "common/text_reader.h"
 #include "messages/catalogue.h"
@@ -33,9 +34,11 @@ std::array<unsigned char, kHeaderBytes> BuildMessageHeader(const messages::Catal
                                                            const std::array<unsigned char, 4>& date);
 
 // MSGID (the address and eight hexadecimal digits of `serial`), PID, CHRS and REALNAME,
-// each opened by a Ctrl-A, nothing between them, no NUL at the end.
+// each opened by a Ctrl-A, nothing between them, no NUL at the end. CHRS names the
+// character set of the ranking's names by its FidoNet identifier: `charset` when the
+// configuration names one, else the board's own code page (IBMPC).
 std::string BuildControlInformation(const messages::Catalogue& texts, std::string_view address,
-                                    uint32_t serial);
+                                    uint32_t serial, std::optional<Charset> charset = std::nullopt);
 
 // The message text, zero-padded to kTextBytes. With `user_list` the greeting, every
 // ranking line of USER.LST (each with its line feed and a CR; a last line without line

@@ -43,7 +43,7 @@ PostingResult PostRankingMessage(const PostingRequest& request, const messages::
     return result;
   }
   const std::string control =
-      BuildControlInformation(texts, request.address, static_cast<uint32_t>(clock.Seconds()));
+      BuildControlInformation(texts, request.address, static_cast<uint32_t>(clock.Seconds()), request.charset);
 
   msgbase::OpenedMessage message = area.OpenMessage(msgbase::kMessageModeCreate, msgbase::kNewMessageNumber);
   if (!message.message) {

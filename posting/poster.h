@@ -3,8 +3,10 @@
 // what the caller reports.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "common/charset.h"
 #include "common/local_time.h"
 #include "messages/catalogue.h"
 #include "posting/message_parts.h"
@@ -16,6 +18,7 @@ struct PostingRequest {
   Origin origin;             // from the Address text
   std::string address;       // the Address text as configured
   std::string ranking_path;  // USER.LST
+  std::optional<Charset> charset;  // the configured character set of the names, if any
 };
 
 struct PostingResult {

@@ -33,8 +33,9 @@ struct Posted {
   std::vector<std::string> problems;
 };
 
-Posted Post(testing::TempDir& dir, const std::string& area, const std::string& ranking = "user.lst") {
-  PostingRequest request{dir.Path(area), {2, 240, 1234, 0}, "2:240/1234", dir.Path(ranking)};
+Posted Post(testing::TempDir& dir, const std::string& area, const std::string& ranking = "user.lst",
+            std::optional<Charset> charset = std::nullopt) {
+  PostingRequest request{dir.Path(area), {2, 240, 1234, 0}, "2:240/1234", dir.Path(ranking), charset};
   testing::FixedClock clock(2026, 12, 22, 14, 5, 9, 2, 0x6949A1B2);
   Posted posted;
   posted.result = PostRankingMessage(request, messages::kCatalogueEn, clock);
@@ -76,6 +77,28 @@ TEST(Poster, AppendsTheRankingAndLeavesEveryOldMessage) {
     EXPECT_EQ(m.text.substr(0, m.text.find('\0')),
               "Hello,\r\r\r  0003 => Anna\n\r  0001 => Bob\n\r\r\r\r--- VUNO Statistics\r"
               " * Origin: 99.9% of the statistics are not true :-) (2:240/1234)\r");
+  }
+}
+
+// The CHRS line names the configured set by its FidoNet identifier.
+TEST(Poster, ChrsLineFollowsTheCharset) {
+  const struct {
+    std::optional<Charset> charset;
+    const char* chrs;
+  } cases[] = {
+      {std::nullopt, "CHRS: IBMPC 2"},       {Charset::kCp437, "CHRS: IBMPC 2"}, {Charset::kCp850, "CHRS: CP850 2"},
+      {Charset::kCp866, "CHRS: CP866 2"}, {Charset::kLatin1, "CHRS: LATIN-1 2"}, {Charset::kUtf8, "CHRS: UTF-8 4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chrs);
+    testing::TempDir dir;
+    ASSERT_TRUE(testing::SquishBuilder().Build().Write(dir.Path("stats")));
+    dir.WriteFile("user.lst", "  0001 => \x88\xA2\xA0\xAD\n");
+    const Posted posted = Post(dir, "stats", "user.lst", c.charset);
+    ASSERT_EQ(posted.base.messages.size(), 1u);
+    EXPECT_EQ(posted.base.messages[0].message.control,
+              std::string("\x01MSGID: 2:240/1234 6949a1b2\x01PID: VUNO Ver 0.13B\x01") + c.chrs +
+                  "\x01REALNAME: vuno project at 2:9999/9999 ");
   }
 }
 

@@ -47,7 +47,7 @@ int64_t Shown(uint64_t count) { return static_cast<int64_t>(count); }
 RankingResult WriteRanking(std::span<const scan::WriterEntry> writers, const LocalRoster& roster,
                            const std::vector<std::string>& hidden_names, const RankingOptions& options,
                            const messages::Catalogue& catalogue, platform::OutputFile& user_list, Clock& clock) {
-  const ShownWriters shown(roster, hidden_names);
+  const ShownWriters shown(roster, hidden_names, options.name_case);
   RankingResult result;
   BatchedOutput list(user_list);
   std::unique_ptr<platform::OutputFile> bulletin_file;

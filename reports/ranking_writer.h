@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/local_time.h"
+#include "common/name_case.h"
 #include "messages/catalogue.h"
 #include "platform/output_file.h"
 #include "reports/local_roster.h"
@@ -21,6 +22,9 @@ struct RankingOptions {
   bool MecFileGiven = false;    // a MecFile line was present: write the bulletin
   std::string MecFile;          // directory prefix of VUNO.MEC, ending in its separator
   int64_t MecBestCount = 15;    // ranks that get a bulletin line; rank 1 always does
+  // With it, writers are compared with the roster and the hidden names without letter
+  // case and without blanks at either end.
+  const NameCase* name_case = nullptr;
   // Prefix of top.mec and bottom.mec. vuno reads them from the current directory (empty
   // prefix), never from under MecFile.
   std::string frame_prefix;

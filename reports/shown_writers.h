@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/name_case.h"
 #include "reports/local_roster.h"
 #include "reports/name_prefix_set.h"
 #include "scan/writer_list.h"
@@ -16,19 +17,34 @@ namespace vuno::reports {
 
 class ShownWriters {
  public:
-  // Views the names of both; they must outlive this.
-  ShownWriters(const LocalRoster& roster, const std::vector<std::string>& hidden_names)
-      : local_(roster.names()), hidden_(hidden_names) {}
+  // Views the names of both (and `name_case`); they must outlive this. With
+  // `name_case`, names are compared by their keys: without letter case and without
+  // blanks at either end.
+  ShownWriters(const LocalRoster& roster, const std::vector<std::string>& hidden_names,
+               const NameCase* name_case = nullptr);
+  ShownWriters(const ShownWriters&) = delete;  // the sets view the keys held here
+  ShownWriters& operator=(const ShownWriters&) = delete;
 
   // A user of this board: the roster is empty, or a roster name equals or begins with it.
-  bool IsLocal(std::string_view name) const { return local_.empty() || local_.MatchesWriter(name); }
+  bool IsLocal(std::string_view name) const { return local_.empty() || local_.MatchesWriter(Compared(name)); }
   // Left out of every list: a hidden name equals or begins with it.
-  bool IsHidden(std::string_view name) const { return hidden_.MatchesWriter(name); }
+  bool IsHidden(std::string_view name) const { return hidden_.MatchesWriter(Compared(name)); }
   bool IsShown(std::string_view name) const { return IsLocal(name) && !IsHidden(name); }
 
  private:
+  // The name as the sets hold theirs: itself, or its key.
+  std::string_view Compared(std::string_view name) const {
+    if (name_case_ == nullptr) return name;
+    name_case_->KeyInto(name, key_);
+    return key_;
+  }
+
+  const NameCase* name_case_;
+  std::vector<std::string> local_keys_;   // with `name_case` only
+  std::vector<std::string> hidden_keys_;
   NamePrefixSet local_;
   NamePrefixSet hidden_;
+  mutable std::string key_;  // one object is asked from one thread
 };
 
 // The writers of the ranking, in the order of `writers` (ranking order), at most

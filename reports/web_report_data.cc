@@ -76,7 +76,7 @@ std::string LocalTimeText(const LocalTime& t) {
 
 WebReportData GatherScanFigures(const WebReportInputs& in) {
   Utf8Converter convert(in.charset);
-  const ShownWriters shown(*in.roster, *in.hidden_names);
+  const ShownWriters shown(*in.roster, *in.hidden_names, in.name_case);
   WebReportData data;
   data.program = std::string(in.program);
   data.version = std::string(in.version);
@@ -115,7 +115,7 @@ WebReportData GatherScanFigures(const WebReportInputs& in) {
 
 void AddWriterFigures(const WebReportInputs& in, WebReportData& data) {
   Utf8Converter convert(in.charset);
-  const ShownWriters shown(*in.roster, *in.hidden_names);
+  const ShownWriters shown(*in.roster, *in.hidden_names, in.name_case);
   data.period_to = LocalTimeText(in.write_back_time);
   data.writers = in.writers.size();
   for (const scan::WriterEntry& writer : in.writers) data.newer += writer.msgCount;

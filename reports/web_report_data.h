@@ -11,6 +11,7 @@
 
 #include "common/local_time.h"
 #include "common/packed_stamp.h"
+#include "common/name_case.h"
 #include "reports/charset.h"
 #include "reports/local_roster.h"
 #include "scan/area_scan.h"
@@ -86,6 +87,7 @@ struct WebReportInputs {
   std::span<const scan::WriterEntry> writers;  // in ranking order
   const LocalRoster* roster;
   const std::vector<std::string>* hidden_names;
+  const NameCase* name_case = nullptr;  // names compared without letter case, as the ranking does
   int64_t best_count;
   const scan::DayTally* days;
   const scan::ExtraTally* extra;

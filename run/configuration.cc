@@ -11,7 +11,7 @@ namespace {
 enum class Key {
   kSetAuto, kNoTone, kStopOnError, kMaxUser, kAddress, kEchoArea, kMecFile, kMecBestCount,
   kLogFile, kNoDispUser, kBestCount, kStartLog, kLastDay, kLastMon, kLastYea, kLastHou,
-  kLastMin, kLastSec, kHtmlFile, kJsonFile, kCharset, kBoardName,
+  kLastMin, kLastSec, kHtmlFile, kJsonFile, kCharset, kBoardName, kMergeNameCase,
 };
 
 struct KeyName {
@@ -19,7 +19,7 @@ struct KeyName {
   Key key;
 };
 
-// In the order they are compared. Five keys have no blank at their end.
+// In the order they are compared. Six keys have no blank at their end.
 constexpr KeyName kKeys[] = {
     {"SetAuto", Key::kSetAuto},       {"NoTone", Key::kNoTone},
     {"StopOnError", Key::kStopOnError}, {"MaxUser ", Key::kMaxUser},
@@ -32,6 +32,7 @@ constexpr KeyName kKeys[] = {
     {"LastMin ", Key::kLastMin},      {"LastSec ", Key::kLastSec},
     {"HtmlFile ", Key::kHtmlFile},    {"JsonFile ", Key::kJsonFile},
     {"Charset ", Key::kCharset},      {"BoardName ", Key::kBoardName},
+    {"MergeNameCase", Key::kMergeNameCase},
 };
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -131,9 +132,11 @@ void Apply(Key key, std::string_view region, uint64_t next_line_position,
     case Key::kCharset:
       if (const std::optional<reports::Charset> charset = reports::CharsetNamed(TextValue(region))) {
         s.Charset = *charset;
+        s.CharsetGiven = true;
       }
       break;
     case Key::kBoardName: s.BoardName = TrimmedValue(region); break;
+    case Key::kMergeNameCase: s.MergeNameCase = true; break;
   }
 }
 

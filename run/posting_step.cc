@@ -37,6 +37,7 @@ void PostRanking(RunState& state) {
   request.origin = ParseOriginAddress(s.Address);
   request.address = s.Address;
   request.ranking_path = "user.lst";
+  if (s.CharsetGiven) request.charset = s.Charset;
   const PostingReport report =
       DescribePostingResult(posting::PostRankingMessage(request, state.texts, state.clock), state.texts, s.EchoArea);
   if (!report.err.empty()) platform::WriteStandardError(report.err);

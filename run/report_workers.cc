@@ -8,6 +8,7 @@
 #include "reports/ranking_sort.h"
 #include "reports/ranking_writer.h"
 #include "reports/shown_writers.h"
+#include "scan/case_merge.h"
 
 namespace vuno::run {
 
@@ -31,6 +32,9 @@ void SortWritersJob(RunState& state) {
   state.log->Write(Format(state.texts.MsgSorting, {now.hour, now.minute, now.second}));
   state.sort_time = now;
   platform::CriticalSection section;
+  const NameCase* name_case = state.name_case ? &*state.name_case : nullptr;
+  // Spellings are merged over the distinct writers, before anything is picked or sorted.
+  if (name_case != nullptr) scan::MergeNameCase(state.writers.mutable_entries(), *name_case);
   // The web reports show writers who are no users of the board too, in ranking order.
   // The ranking alone needs only those it shows, and on a board whose areas many
   // other systems write to they are few: the others are neither copied nor sorted.
@@ -38,8 +42,15 @@ void SortWritersJob(RunState& state) {
     reports::SortWriters(state.writers.mutable_entries());
     return;
   }
-  const reports::ShownWriters shown(state.roster, state.settings.HiddenNames);
-  state.shown_writers = state.writers.Select([&](std::string_view name) { return shown.IsShown(name); });
+  const reports::ShownWriters shown(state.roster, state.settings.HiddenNames, name_case);
+  const auto is_shown = [&](std::string_view name) { return shown.IsShown(name); };
+  if (name_case != nullptr) {
+    for (const scan::WriterEntry& writer : state.writers.entries()) {
+      if (is_shown(writer.Name())) state.shown_writers.push_back(writer);
+    }
+  } else {
+    state.shown_writers = state.writers.Select(is_shown);
+  }
   reports::SortWriters(state.shown_writers);
 }
 
@@ -50,6 +61,7 @@ void WriteRankingJob(RunState& state) {
   options.MecFileGiven = s.MecFileGiven;
   options.MecFile = s.MecFile;
   options.MecBestCount = s.MecBestCount;
+  options.name_case = state.name_case ? &*state.name_case : nullptr;
   const reports::RankingResult result =
       reports::WriteRanking(state.extra ? state.writers.entries() : state.shown_writers, state.roster,
                             s.HiddenNames, options, state.texts,

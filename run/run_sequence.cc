@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "common/first_byte_rule.h"
 #include "common/format.h"
 #include "common/text_reader.h"
 #include "platform/background_jobs.h"
@@ -151,6 +152,8 @@ void Scan(RunState& state) {
   state.last_run = PackLastRun(s.LastDay, s.LastMon, s.LastYea, s.LastHou, s.LastMin, s.LastSec);
   TextReader list(*state.area_list);
   ScanReporterForRun reporter(state);
+  state.writers.UseFirstByteRule(FirstByteRule(s.CharsetGiven ? std::optional(s.Charset) : std::nullopt));
+  if (s.MergeNameCase) state.name_case.emplace(s.Charset);
   if (WebReportsWanted(s)) state.extra = std::make_unique<scan::ExtraTally>(std::make_unique<platform::BackgroundJobs>());
   platform::DataReadAhead read_ahead;
   const scan::ScanInput input{

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "common/local_time.h"
+#include "common/name_case.h"
 #include "common/packed_stamp.h"
 #include "messages/catalogue.h"
 #include "platform/input_file.h"
@@ -61,6 +62,7 @@ struct RunState {
   std::unique_ptr<platform::OutputFile> msg_list;
   std::unique_ptr<platform::OutputFile> user_list;
   std::unique_ptr<scan::DayTally> days;         // the scan, then the statistics writer
+  std::optional<NameCase> name_case;            // with MergeNameCase; before the scan, then read-only
   scan::WriterList writers;                     // the scan, then the sort, then the ranking
   reports::LocalRoster roster;                  // the roster reader, then the ranking
   std::vector<scan::WriterEntry> shown_writers; // the sort, without the web reports: the

@@ -37,6 +37,8 @@ struct Settings {
   std::optional<std::string> HtmlFile;
   std::optional<std::string> JsonFile;
   reports::Charset Charset = reports::Charset::kCp437;
+  bool CharsetGiven = false;       // a Charset line named a set: names follow its letters
+  bool MergeNameCase = false;      // writers equal but for letter case and outer blanks are one
   std::optional<std::string> BoardName;  // default: the Address given, else "vuno"
 };
 
