@@ -6,6 +6,7 @@
 namespace vuno {
 
 FirstByteRule::FirstByteRule(std::optional<Charset> charset) {
+  if (charset == Charset::kUtf8) bmp_letters_ = &BmpLetterBits();
   for (size_t byte = 0; byte < kinds_.size(); ++byte) {
     uint8_t kind = byte >= 0x20 && byte <= 0x7E ? kOwn : kNoName;
     if (byte >= 0x80 && charset) {
@@ -19,9 +20,11 @@ FirstByteRule::FirstByteRule(std::optional<Charset> charset) {
   }
 }
 
-bool FirstByteRule::BeginsWithLetter(const unsigned char* name, size_t length) {
+bool FirstByteRule::BeginsWithLetter(const unsigned char* name, size_t length) const {
   const Utf8Character first = DecodeUtf8(name, length);
-  return first.length != 0 && IsLetter(first.code);
+  if (first.length == 0) return false;
+  if (first.code >= 0x10000) return IsLetter(first.code);
+  return ((*bmp_letters_)[first.code / 64] >> (first.code % 64) & 1) != 0;
 }
 
 }  // namespace vuno

@@ -31,9 +31,10 @@ class FirstByteRule {
 
  private:
   enum : uint8_t { kNoName, kOwn, kSequence };
-  static bool BeginsWithLetter(const unsigned char* name, size_t length);
+  bool BeginsWithLetter(const unsigned char* name, size_t length) const;
 
   std::array<uint8_t, 256> kinds_;
+  const std::array<uint64_t, 1024>* bmp_letters_ = nullptr;  // under UTF-8 only
 };
 
 }  // namespace vuno

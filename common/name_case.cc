@@ -33,11 +33,17 @@ void NameCase::KeyInto(std::string_view name, std::string& key) const {
   // A name of blanks alone keeps them: as the empty key it would begin every other.
   const size_t first = name.find_first_not_of(" \t");
   if (first != std::string_view::npos) name = name.substr(first, name.find_last_not_of(" \t") - first + 1);
-  key.clear();
   const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
+  if (!utf8_) {
+    // One byte for one: the key is written in place, without a check per byte.
+    key.resize(name.size());
+    for (size_t i = 0; i < name.size(); ++i) key[i] = static_cast<char>(small_[bytes[i]]);
+    return;
+  }
+  key.clear();
   for (size_t i = 0; i < name.size();) {
     const unsigned char byte = bytes[i];
-    if (!utf8_ || byte < 0x80) {
+    if (byte < 0x80) {
       key.push_back(static_cast<char>(small_[byte]));
       ++i;
       continue;

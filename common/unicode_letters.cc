@@ -30,6 +30,17 @@ bool IsLetter(char32_t code) {
   return after != std::begin(kLetters) && code <= std::prev(after)->last;
 }
 
+const std::array<uint64_t, 1024>& BmpLetterBits() {
+  static const std::array<uint64_t, 1024> bits = [] {
+    std::array<uint64_t, 1024> marked{};
+    for (const CodePointRange& range : kLetters) {
+      for (char32_t c = range.first; c <= range.last && c < 0x10000; ++c) marked[c / 64] |= uint64_t{1} << (c % 64);
+    }
+    return marked;
+  }();
+  return bits;
+}
+
 char32_t SmallLetter(char32_t code) {
   const auto after = std::upper_bound(std::begin(kSmallForms), std::end(kSmallForms), code,
                                       [](char32_t c, const SmallFormRun& run) { return c < run.first; });

@@ -3,12 +3,20 @@
 // conversion modules a machine happens to have installed.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "common/charset.h"
 
 namespace vuno {
 
 // Whether `code` is a character of a Unicode letter category (Lu, Ll, Lt, Lm, Lo).
 bool IsLetter(char32_t code);
+
+// The same for the characters below U+10000 (every one of two or three UTF-8 bytes),
+// one bit each, so a hot loop tests a bit instead of searching: bit c % 64 of word
+// c / 64 is set when c is a letter. Built on first use.
+const std::array<uint64_t, 1024>& BmpLetterBits();
 
 // The small form of the letter `code` (its one-character lowercase mapping); every
 // other character stands for itself.

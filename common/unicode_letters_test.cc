@@ -61,6 +61,17 @@ TEST(UnicodeLetters, LettersAreTheLetterCategories) {
   for (const auto& c : cases) EXPECT_EQ(IsLetter(c.code), c.letter) << static_cast<uint32_t>(c.code);
 }
 
+TEST(UnicodeLetters, BitsBelowU10000AgreeWithTheSearch) {
+  const std::array<uint64_t, 1024>& bits = BmpLetterBits();
+  int letters = 0;
+  for (char32_t c = 0; c < 0x10000; ++c) {
+    const bool bit = (bits[c / 64] >> (c % 64) & 1) != 0;
+    ASSERT_EQ(bit, IsLetter(c)) << static_cast<uint32_t>(c);
+    letters += bit;
+  }
+  EXPECT_GT(letters, 48000);  // the CJK ideographs alone are over 20,000
+}
+
 TEST(UnicodeLetters, SmallForms) {
   const struct {
     char32_t capital;

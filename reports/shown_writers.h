@@ -29,7 +29,10 @@ class ShownWriters {
   bool IsLocal(std::string_view name) const { return local_.empty() || local_.MatchesWriter(Compared(name)); }
   // Left out of every list: a hidden name equals or begins with it.
   bool IsHidden(std::string_view name) const { return hidden_.MatchesWriter(Compared(name)); }
-  bool IsShown(std::string_view name) const { return IsLocal(name) && !IsHidden(name); }
+  bool IsShown(std::string_view name) const {
+    const std::string_view compared = Compared(name);
+    return (local_.empty() || local_.MatchesWriter(compared)) && !hidden_.MatchesWriter(compared);
+  }
 
  private:
   // The name as the sets hold theirs: itself, or its key.
