@@ -30,4 +30,11 @@ struct WalkResult {
 // (common/first_byte_rule.h).
 inline constexpr std::string_view kNoName = "This user has NoName";
 
+// The writer a from-name (cut at its first NUL) counts for under `rule`: the name,
+// or kNoName. The walks tally through WriterList::TallyField and TallyFromName, which
+// apply the rule the run set; this is for those who check a tally from outside.
+inline std::string_view TalliedName(std::string_view name, const FirstByteRule& rule = FirstByteRule()) {
+  return rule.CountsUnderOwnName(reinterpret_cast<const unsigned char*>(name.data()), name.size()) ? name : kNoName;
+}
+
 }  // namespace vuno::scan

@@ -34,8 +34,7 @@ void WriterList::Tally(std::string_view name, uint64_t text_bytes) {
 }
 
 void WriterList::TallyFromName(std::string_view name, uint64_t text_bytes) {
-  const bool own = first_byte_.CountsUnderOwnName(reinterpret_cast<const unsigned char*>(name.data()), name.size());
-  Tally(own ? name : kNoName, text_bytes);
+  Tally(TalliedName(name, first_byte_), text_bytes);
 }
 
 void WriterList::TallyField(const unsigned char* field, uint64_t text_bytes) {
