@@ -87,6 +87,13 @@ TEST(UnicodeLetters, SmallForms) {
       {U'1', U'1'},
   };
   for (const auto& c : cases) EXPECT_EQ(SmallLetter(c.capital), c.small) << static_cast<uint32_t>(c.capital);
+  // A small form is its own small form and a letter, so a key never changes again.
+  for (char32_t c = 0; c < 0x110000; ++c) {
+    const char32_t small = SmallLetter(c);
+    if (small == c) continue;
+    ASSERT_TRUE(IsLetter(c) && IsLetter(small)) << static_cast<uint32_t>(c);
+    ASSERT_EQ(SmallLetter(small), small) << static_cast<uint32_t>(c);
+  }
 }
 
 TEST(Utf8, DecodesWellFormedCharactersOnly) {

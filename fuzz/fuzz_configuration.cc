@@ -85,6 +85,9 @@ void CheckSettings(const Settings& s, std::string_view raw, const BuildProfile& 
   VUNO_FUZZ_CHECK(!s.SetAuto || raw.find("SetAuto") != std::string_view::npos);
   VUNO_FUZZ_CHECK(!s.NoTone || raw.find("NoTone") != std::string_view::npos);
   VUNO_FUZZ_CHECK(!s.StopOnError || raw.find("StopOnError") != std::string_view::npos);
+  VUNO_FUZZ_CHECK(!s.MergeNameCase || raw.find("MergeNameCase") != std::string_view::npos);
+  VUNO_FUZZ_CHECK(!s.CharsetGiven || raw.find("Charset ") != std::string_view::npos);
+  VUNO_FUZZ_CHECK(s.CharsetGiven || s.Charset == Settings().Charset);
   VUNO_FUZZ_CHECK(s.MecFile.empty() || s.MecFileGiven);
   VUNO_FUZZ_CHECK(NoBlank(s.MaxUser) && NoBlank(s.Address) && NoBlank(s.EchoArea) &&
                   NoBlank(s.MecFile) && NoBlank(s.LogFile));
@@ -111,7 +114,8 @@ bool SameSettings(const Settings& a, const Settings& b, int64_t start_log_shift)
          (a.StartLog == 0 ? b.StartLog == 0 : a.StartLog + start_log_shift == b.StartLog) &&
          a.LastDay == b.LastDay && a.LastMon == b.LastMon && a.LastYea == b.LastYea &&
          a.LastHou == b.LastHou && a.LastMin == b.LastMin && a.LastSec == b.LastSec &&
-         a.HiddenNames == b.HiddenNames;
+         a.HiddenNames == b.HiddenNames && a.MergeNameCase == b.MergeNameCase &&
+         a.CharsetGiven == b.CharsetGiven && a.Charset == b.Charset;
 }
 
 }  // namespace
