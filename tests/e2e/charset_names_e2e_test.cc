@@ -54,19 +54,26 @@ TEST_P(CharsetNames, Cp866NamesCountUnderTheirOwnNames) {
 }
 
 // The roster's prefix rule and the hidden names compare without case too; Bob is no
-// user of the board.
+// user of the board. With the web reports the writers are sorted another way, to the
+// same ranking.
 TEST_P(CharsetNames, MergeNameCaseTalliesSpellingsAsOneWriter) {
-  Board board;
-  MakeBoard(board, "Charset CP866\nMergeNameCase\nNoDispUser SYSOP\n");
-  board.Write("user.bbs", testing::ToString(testing::UserFileBuilder()
-                                                .Add("\xA8\xA2\xA0\xAD \xAF\xA5\xE2\xE0\xAE\xA2")  // in small letters
-                                                .Add(kAnna + " \x88\xA2\xA0\xAD\xAE\xA2\xA0")        // Anna Ivanova
-                                                .Add("\xF1\xA6\xA8\xAA")                              // small io
-                                                .Add("Sysop")
-                                                .Build()));
-  ASSERT_EQ(board.Run(GetParam()).exit_code, 0);
-  EXPECT_EQ(board.Read("user.lst"),
-            "  0005 => " + kIvan + "\n  0002 => " + kAnna + "\n  0001 => " + kYozhik + "\n");
+  for (const std::string web : {"", "HtmlFile stats.html\nJsonFile stats.json\n"}) {
+    SCOPED_TRACE(web);
+    Board board;
+    MakeBoard(board, "Charset CP866\nMergeNameCase\nNoDispUser SYSOP\n" + web);
+    board.Write("user.bbs", testing::ToString(testing::UserFileBuilder()
+                                                  .Add("\xA8\xA2\xA0\xAD \xAF\xA5\xE2\xE0\xAE\xA2")  // small letters
+                                                  .Add(kAnna + " \x88\xA2\xA0\xAD\xAE\xA2\xA0")  // Anna Ivanova
+                                                  .Add("\xF1\xA6\xA8\xAA")                        // small io
+                                                  .Add("Sysop")
+                                                  .Build()));
+    ASSERT_EQ(board.Run(GetParam()).exit_code, 0);
+    EXPECT_EQ(board.Read("user.lst"),
+              "  0005 => " + kIvan + "\n  0002 => " + kAnna + "\n  0001 => " + kYozhik + "\n");
+    if (!web.empty()) {
+      EXPECT_NE(board.Read("stats.json").find("\"writers\": 6,"), std::string::npos) << board.Read("stats.json");
+    }
+  }
 }
 
 TEST_P(CharsetNames, WebReportsShowTheNamesInUtf8) {
