@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/fresh_file.h"
+#include "platform/fresh_name.h"
 
 namespace vuno::platform {
 
@@ -65,13 +66,13 @@ void RestoreHandlers() {
 
 std::string FreshName(const std::string& target, unsigned attempt) {
   static std::atomic<unsigned> counter{0};
-  return target + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-         std::to_string(attempt);
+  return FreshFileName(target, ::getpid(), counter++, attempt);
 }
 
 }  // namespace
 
 FreshFile::FreshFile(const std::string& target, mode_t create_mode) {
+  RemoveAbandonedFreshFiles(target);
   sigset_t cleanup, old_mask;
   sigemptyset(&cleanup);
   for (int s : kCleanupSignals) sigaddset(&cleanup, s);
