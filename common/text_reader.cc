@@ -1,5 +1,8 @@
 #include "common/text_reader.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace vuno {
 
 namespace {
@@ -35,6 +38,14 @@ int TextReader::NextRawByte() {
   ++buffer_pos_;
   ++raw_position_;
   return byte;
+}
+
+void TextReader::SkipByteOrderMark() {
+  if (raw_position_ != 0 || (buffer_len_ == 0 && !Fill())) return;
+  static constexpr unsigned char kMark[] = {0xEF, 0xBB, 0xBF};
+  if (buffer_len_ < sizeof kMark || !std::equal(std::begin(kMark), std::end(kMark), buffer_.begin())) return;
+  buffer_pos_ = sizeof kMark;
+  raw_position_ = sizeof kMark;
 }
 
 bool TextReader::ReadPiece(std::string& piece) {

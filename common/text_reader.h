@@ -23,6 +23,11 @@ class TextReader {
   // character could be read. A read error is treated like the end of the file.
   bool ReadPiece(std::string& piece);
 
+  // Before the first piece: passes over a UTF-8 byte-order mark at the very start of
+  // the file, which an editor of another system may put there; positions still count
+  // it.
+  void SkipByteOrderMark();
+
   // True once a read has met the end of the file (sticky, like feof).
   bool at_eof() const { return eof_; }
 

@@ -58,6 +58,10 @@ int32_t ToInt32(int64_t v) {
   return static_cast<int32_t>(v);
 }
 
+// The block vuno writes counts years since 1900 (2026 is 126); a sysop who writes the
+// year out means that year, not one since 1900.
+int32_t YearsSince1900(int64_t v) { return ToInt32(v >= 1980 ? v - 1900 : v); }
+
 std::string TextValue(std::string_view region) {
   std::string value;
   for (char c : region) {
@@ -123,7 +127,7 @@ void Apply(Key key, std::string_view region, uint64_t next_line_position,
     case Key::kStartLog: s.StartLog = static_cast<int64_t>(next_line_position); break;
     case Key::kLastDay: s.LastDay = ToInt32(ReadNumber(region)); break;
     case Key::kLastMon: s.LastMon = ToInt32(ReadNumber(region)); break;
-    case Key::kLastYea: s.LastYea = ToInt32(ReadNumber(region)); break;
+    case Key::kLastYea: s.LastYea = YearsSince1900(ReadNumber(region)); break;
     case Key::kLastHou: s.LastHou = ToInt32(ReadNumber(region)); break;
     case Key::kLastMin: s.LastMin = ToInt32(ReadNumber(region)); break;
     case Key::kLastSec: s.LastSec = ToInt32(ReadNumber(region)); break;
@@ -143,6 +147,7 @@ void Apply(Key key, std::string_view region, uint64_t next_line_position,
 }  // namespace
 
 void ReadConfiguration(TextReader& reader, const BuildProfile& profile, Settings& settings) {
+  reader.SkipByteOrderMark();
   std::string piece;
   while (reader.ReadPiece(piece)) {
     if (reader.at_eof()) break;

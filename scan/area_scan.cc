@@ -30,7 +30,7 @@ AreaWalk WalkArea(const OpenedAreaFile& area, PackedStamp last_run, WriterList& 
 // to know the coming data files.
 class AreaQueue {
  public:
-  AreaQueue(TextReader& list, ReadAheadHints* hints) : list_(list), hints_(hints) {}
+  AreaQueue(TextReader& list, ReadAheadHints* hints) : list_(list), hints_(hints) { list_.SkipByteOrderMark(); }
 
   bool Next(std::string& piece) {
     const size_t wanted = hints_ == nullptr ? 0 : hints_->areas_wanted();
