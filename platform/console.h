@@ -6,8 +6,9 @@
 
 namespace vuno::platform {
 
-void WriteStandardOutput(std::string_view text);
-void WriteStandardError(std::string_view text);
+// False when the text could not be written whole (a closed pipe, a full disk).
+bool WriteStandardOutput(std::string_view text);
+bool WriteStandardError(std::string_view text);
 
 // Opens /dev/null on any of descriptors 0, 1 and 2 that the caller left closed, so
 // that no file the run opens later (vuno.cfg among them) can take one of those

@@ -20,7 +20,7 @@ void SecureStandardStreams() {
   }
 }
 
-void WriteStandardOutput(std::string_view text) { (void)WriteAll(STDOUT_FILENO, text); }
-void WriteStandardError(std::string_view text) { (void)WriteAll(STDERR_FILENO, text); }
+bool WriteStandardOutput(std::string_view text) { return WriteAll(STDOUT_FILENO, text); }
+bool WriteStandardError(std::string_view text) { return WriteAll(STDERR_FILENO, text); }
 
 }  // namespace vuno::platform
