@@ -5,7 +5,9 @@ namespace vuno {
 
 enum class ExitCode : int {
   kCompleted = 0,
+  kInformationNotWritten = 1,  // --help or --version could not write its answer
   kAreaOpenFailedStop = 64,    // an area's data file could not be opened under StopOnError
+  kAnotherRunWorking = 75,     // another run held the board's lock for the whole wait
   kEchoAreaOpenFailed = 101,   // posting: the echo area cannot be opened
   kPostingOutOfMemory = 102,   // posting: no memory for the message text
   kNoDayTable = 128,           // single-tasking builds: the day table cannot be had

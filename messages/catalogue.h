@@ -154,6 +154,9 @@ struct Catalogue {
   // Writes that fail, and the command line's own texts.
   std::string_view MsgWriteFailed;     // "%s": the file's name as the run names it
   std::string_view MsgWriteFailedLog;  // time, then "%s"
+  std::string_view MsgNothingPosted;     // with SetAuto: the time of the run was not stored
+  std::string_view MsgNothingPostedLog;  // time
+  std::string_view MsgAnotherRun;        // the board's lock was held for the whole wait
   std::string_view MsgUsage;           // "%s": the program's name
   std::string_view MsgUsagePosting;    // the threaded programs' line about posting
   std::string_view MsgUsageEnd;

@@ -77,6 +77,9 @@ const Catalogue kCatalogueDe = {
     .MsgRealName = "\x01REALNAME: vuno project at 2:9999/9999 ",
     .MsgWriteFailed = "\nW-FEHLER! K\x94" "nnte Datei nicht schreiben : %s",
     .MsgWriteFailedLog = " %02d:%02d:%02d W-FEHLER! K\x94" "nnte Datei nicht schreiben : %s\n",
+    .MsgNothingPosted = "\nNichts gesendet: Die Zeit dieses Laufs konnte nicht gespeichert werden",
+    .MsgNothingPostedLog = " %02d:%02d:%02d Nichts gesendet: Die Zeit dieses Laufs konnte nicht gespeichert werden\n",
+    .MsgAnotherRun = "\nR-FEHLER! Ein anderer vuno-Lauf arbeitet in diesem Verzeichnis",
     .MsgUsage =
         "Aufruf: %s [-c DATEI] [-l DATEI]\n"
         "Z\x84hlt die seit dem letzten Lauf eingetroffenen Nachrichten in jeder Area der\n"

@@ -77,6 +77,9 @@ const Catalogue kCatalogueEn = {
     .MsgRealName = "\x01REALNAME: vuno project at 2:9999/9999 ",
     .MsgWriteFailed = "\nW-ERROR! Couldn't write %s",
     .MsgWriteFailedLog = " %02d:%02d:%02d W-ERROR! Couldn't write %s\n",
+    .MsgNothingPosted = "\nNothing posted: the time of this run could not be stored",
+    .MsgNothingPostedLog = " %02d:%02d:%02d Nothing posted: the time of this run could not be stored\n",
+    .MsgAnotherRun = "\nR-ERROR! Another vuno run is working in this directory",
     .MsgUsage =
         "Usage: %s [-c FILE] [-l FILE]\n"
         "Counts the messages that arrived since the last run in every area of the area\n"

@@ -1,10 +1,14 @@
 #include "run/last_run_writer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
+#include "common/byte_source.h"
 #include "common/format.h"
+#include "common/text_reader.h"
 #include "platform/file_replace.h"
+#include "run/configuration.h"
 
 namespace vuno::run {
 
@@ -78,8 +82,47 @@ std::string RewriteLastRun(std::string_view file, int64_t start_log,
   return out;
 }
 
-bool WriteLastRun(platform::InputFile& config, const std::string& path, int64_t start_log,
-                  const messages::Catalogue& texts, const LocalTime& t) {
+namespace {
+
+// The bytes of a string as a source for the configuration reader, without a copy: a
+// configuration may be large.
+class ViewSource : public ByteSource {
+ public:
+  explicit ViewSource(std::string_view bytes) : bytes_(bytes) {}
+  size_t ReadAt(uint64_t offset, unsigned char* dst, size_t n) override {
+    if (offset >= bytes_.size()) return 0;
+    const size_t got = std::min<uint64_t>(n, bytes_.size() - offset);
+    std::memcpy(dst, bytes_.data() + offset, got);
+    return got;
+  }
+  std::optional<uint64_t> Size() override { return bytes_.size(); }
+
+ private:
+  std::string_view bytes_;
+};
+
+bool SameLastRun(const Settings& a, const Settings& b) {
+  return a.LastDay == b.LastDay && a.LastMon == b.LastMon && a.LastYea == b.LastYea &&
+         a.LastHou == b.LastHou && a.LastMin == b.LastMin && a.LastSec == b.LastSec;
+}
+
+}  // namespace
+
+std::optional<std::string> MergeLastRun(std::string_view now, const Settings& at_start,
+                                        const BuildProfile& profile, const messages::Catalogue& texts,
+                                        const LocalTime& t) {
+  ViewSource source(now);
+  TextReader reader(source);
+  Settings current;
+  ReadConfiguration(reader, profile, current);
+  // Values the sysop set by hand during the run say from when the next run counts;
+  // a configuration without SetAuto asks for no time at all.
+  if (!current.SetAuto || !SameLastRun(current, at_start)) return std::nullopt;
+  return RewriteLastRun(now, current.StartLog, texts, t);
+}
+
+bool WriteLastRun(platform::InputFile& config, const std::string& path, const Settings& at_start,
+                  const BuildProfile& profile, const messages::Catalogue& texts, const LocalTime& t) {
   if (!config.writable()) return false;
   std::string file;
   std::vector<unsigned char> chunk(1 << 16);
@@ -88,8 +131,9 @@ bool WriteLastRun(platform::InputFile& config, const std::string& path, int64_t 
     file.append(reinterpret_cast<const char*>(chunk.data()), got);
     if (got < chunk.size()) break;
   }
-  const std::string rewritten = RewriteLastRun(file, start_log, texts, t);
-  return rewritten == file || platform::ReplaceFileContents(path, config.fd(), file, rewritten);
+  const std::optional<std::string> merged = MergeLastRun(file, at_start, profile, texts, t);
+  if (!merged) return false;
+  return *merged == file || platform::ReplaceFileContents(path, config.fd(), file, *merged);
 }
 
 }  // namespace vuno::run

@@ -3,6 +3,7 @@
 #include "messages/catalogue.h"
 #include "platform/system_clock.h"
 #include "run/build_profile.h"
+#include "run/lock_patience.h"
 #include "run/program.h"
 #include "run/run_sequence.h"
 
@@ -10,5 +11,6 @@ int main(int argc, char** argv) {
   vuno::platform::SystemClock clock;
   vuno::run::RunProgram(argc, argv,
                         {vuno::messages::ProgramCatalogue(), vuno::run::ProgramProfile(),
-                         vuno::run::ProgramPostingStep(), clock, VUNO_PROGRAM_NAME, VUNO_VERSION});
+                         vuno::run::ProgramPostingStep(), clock, VUNO_PROGRAM_NAME, VUNO_VERSION,
+                         vuno::run::ProgramLockPatience()});
 }

@@ -17,7 +17,9 @@ using platform::WriteStandardError;
 void ReadLocalRosterJob(RunState& state) {
   LogTimed(state, state.texts.MsgReadingRoster);
   const std::string path = state.settings.MaxUser + "user.bbs";
-  std::unique_ptr<platform::InputFile> file = platform::InputFile::Open(path);
+  // Only a plain file ends: a FIFO, a device such as /dev/zero or a folder named as
+  // the user file would hang the run or fill its memory.
+  std::unique_ptr<platform::InputFile> file = platform::InputFile::Open(path, platform::InputFile::Kind::kRegularOnly);
   if (!file) {
     LogTimed(state, state.texts.MsgRosterFailedLog, path);
     WriteStandardError(Format(state.texts.MsgOpenFailed, {path}));

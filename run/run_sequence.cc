@@ -13,6 +13,7 @@
 #include "platform/file_facts.h"
 #include "platform/mapped_file.h"
 #include "platform/process_exit.h"
+#include "platform/run_lock.h"
 #include "platform/worker.h"
 #include "run/configuration.h"
 #include "run/last_run_writer.h"
@@ -56,21 +57,31 @@ void CreateDayTable(RunState& state) {
 }
 
 // "--help", "-h" and "--version" answer and end the run before anything is printed,
-// read or written; the first of them on the line decides.
+// read, written or locked; the first of them on the line decides. An answer that
+// cannot be written (a full disk, a closed pipe) ends with 1, so a script sees it.
 void AnswerInformationSwitches(const RunState& state, int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg(argv[i]);
+    bool written;
     if (arg == "--help" || arg == "-h") {
-      WriteStandardOutput(Format(state.texts.MsgUsage, {state.program_name}));
-      if (state.profile.reads_posting_keys) WriteStandardOutput(state.texts.MsgUsagePosting);
-      WriteStandardOutput(state.texts.MsgUsageEnd);
-      platform::EndProcess(ExitCode::kCompleted);
+      written = WriteStandardOutput(Format(state.texts.MsgUsage, {state.program_name}));
+      if (state.profile.reads_posting_keys) written = WriteStandardOutput(state.texts.MsgUsagePosting) && written;
+      written = WriteStandardOutput(state.texts.MsgUsageEnd) && written;
+    } else if (arg == "--version") {
+      written = WriteStandardOutput(std::string(state.program_name) + " " + std::string(state.version) + "\n");
+    } else {
+      continue;
     }
-    if (arg == "--version") {
-      WriteStandardOutput(std::string(state.program_name) + " " + std::string(state.version) + "\n");
-      platform::EndProcess(ExitCode::kCompleted);
-    }
+    platform::EndProcess(written ? ExitCode::kCompleted : ExitCode::kInformationNotWritten);
   }
+}
+
+// Two runs on one board would count the same messages and post the ranking twice:
+// the second waits a while for the first, then ends with a code that says "later".
+void LockTheBoard(const RunState& state) {
+  if (platform::LockWorkingDirectory(state.lock_patience) != platform::RunLock::kBusy) return;
+  WriteStandardError(state.texts.MsgAnotherRun);
+  platform::EndProcess(ExitCode::kAnotherRunWorking);
 }
 
 // Switches are "-c" and "-l" followed by a file name, attached or as the next
@@ -208,13 +219,28 @@ void EnsureReportsWritten(RunState& state) {
   if (!state.log->Flush()) EndWithWriteFailure(state, state.settings.LogFile, false);
 }
 
-void StoreLastRun(RunState& state) {
-  if (!state.settings.SetAuto || !state.config || state.config_from_switch) return;
-  if (WriteLastRun(*state.config, kDefaultConfig, state.settings.StartLog, state.texts, state.write_back_time)) {
-    return;
+// Stores the time of this run; false when SetAuto wanted it stored and it was not
+// (the texts are printed and logged), so the run must not post its ranking.
+bool StoreLastRun(RunState& state) {
+  if (!state.settings.SetAuto || !state.config || state.config_from_switch) return true;
+  if (WriteLastRun(*state.config, kDefaultConfig, state.settings, state.profile, state.texts,
+                   state.write_back_time)) {
+    return true;
   }
   WriteStandardError(Format(state.texts.MsgWriteFailed, {"VUNO.CFG"}));
   LogTimed(state, state.texts.MsgWriteFailedLog, "VUNO.CFG");
+  return false;
+}
+
+bool PostingWanted(const RunState& state) {
+  return state.posting != nullptr && !state.settings.EchoArea.empty();
+}
+
+// A ranking posted for a period whose end was not stored would be posted again,
+// grown, by every following run; the next run that can store its time posts it.
+void HoldBackThePost(RunState& state) {
+  WriteStandardError(state.texts.MsgNothingPosted);
+  LogTimed(state, state.texts.MsgNothingPostedLog);
 }
 
 void CloseFiles(RunState& state) {
@@ -233,6 +259,7 @@ void RunProgram(int argc, char** argv, const ProgramParts& parts) {
 
   AnswerInformationSwitches(state, argc, argv);
   PrintBanner(state);
+  LockTheBoard(state);
   if (state.profile.day_table_before_switches) CreateDayTable(state);
   ExamineSwitches(state, argc, argv);
   if (!state.days) CreateDayTable(state);
@@ -279,10 +306,11 @@ void RunProgram(int argc, char** argv, const ProgramParts& parts) {
 
   EnsureReportsWritten(state);
   if (state.extra) WriteWebReports(state);
-  StoreLastRun(state);
+  const bool time_stored = StoreLastRun(state);
+  if (!time_stored && PostingWanted(state)) HoldBackThePost(state);
   WriteSummary(state);
   CloseFiles(state);
-  if (state.posting != nullptr && !state.settings.EchoArea.empty()) state.posting(state);
+  if (time_stored && PostingWanted(state)) state.posting(state);
   platform::EndProcess(ExitCode::kCompleted);
 }
 

@@ -3,6 +3,7 @@
 // (worker starts and joins) keeps every other reader away while it is written.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -36,6 +37,7 @@ struct ProgramParts {
   Clock& clock;
   std::string_view program_name;  // "vuno-dos-de"
   std::string_view version;       // the release, as the package carries it
+  std::chrono::milliseconds lock_patience;  // the wait for another run on the board
 };
 
 struct RunState {
@@ -45,7 +47,8 @@ struct RunState {
         posting(parts.posting),
         clock(parts.clock),
         program_name(parts.program_name),
-        version(parts.version) {}
+        version(parts.version),
+        lock_patience(parts.lock_patience) {}
 
   const messages::Catalogue& texts;
   const BuildProfile& profile;
@@ -53,6 +56,7 @@ struct RunState {
   Clock& clock;
   std::string_view program_name;
   std::string_view version;
+  std::chrono::milliseconds lock_patience;
 
   Settings settings;                            // ReadConfiguration, then read-only
   std::unique_ptr<platform::InputFile> area_list;
