@@ -143,5 +143,73 @@ TEST_P(EditDuringTheRun, EditIsKeptAndTheTimeStoredUnlessTheEditSetTheLastRun) {
 
 INSTANTIATE_TEST_SUITE_P(AllPrograms, EditDuringTheRun, ::testing::ValuesIn(AllPrograms()), ProgramTestName());
 
+class PostOfAPeriod : public ::testing::TestWithParam<Program> {};
+
+// A ranking is posted only for a period whose end was stored: otherwise the next run
+// counts the same messages again and posts them then. A run that stores nothing
+// because it is asked to store nothing posts as before.
+TEST_P(PostOfAPeriod, NothingIsPostedWhenTheTimeCouldNotBeStored) {
+  const Program& p = GetParam();
+  constexpr uint64_t kLimit = 64 * 1024;
+  enum class Config { kReadOnly, kFullDisk, kFromSwitch, kWithoutSetAuto };
+  struct Case {
+    const char* what;
+    Config config;
+    bool posted;
+  } cases[] = {
+      {"read-only vuno.cfg", Config::kReadOnly, false},
+      {"disk full", Config::kFullDisk, false},
+      {"-c names the configuration", Config::kFromSwitch, true},
+      {"without SetAuto", Config::kWithoutSetAuto, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board;
+    board.AddArea("net", {Arrived("Anna", 2026, 12, 20)});
+    board.AddArea("stats", {Arrived("Sysop", 2026, 12, 1)});
+    board.Write("liste.lst", "net\n");
+    std::string config = "EchoArea stats\r\n" + kHead + kBlock;
+    if (c.config == Config::kWithoutSetAuto) config = Replaced(config, "SetAuto\r\n", "");
+    if (c.config == Config::kFullDisk) config += std::string(kLimit, ';') + "\r\n";
+    board.Write(c.config == Config::kFromSwitch ? "other.cfg" : "vuno.cfg", config);
+    testing::RunRequest request;
+    if (c.config == Config::kFromSwitch) request.args = {"-c", "other.cfg"};
+    if (c.config == Config::kFullDisk) request.file_size_limit = kLimit;
+    if (c.config == Config::kReadOnly) {
+      ASSERT_EQ(chmod(board.dir.Path("vuno.cfg").c_str(), 0444), 0);
+      if (geteuid() == 0) {
+        ASSERT_EQ(chmod(board.dir.path().c_str(), 0777), 0);
+        for (const std::string& name : board.dir.Names()) {
+          if (name == "vuno.cfg") continue;
+          ASSERT_EQ(chmod(board.dir.Path(name).c_str(), 0666), 0);
+        }
+        request.run_as_user = 65534;
+      }
+    }
+    const testing::Bytes echo_before = testing::LoadSquishFiles(board.dir.Path("stats"))->sqd;
+    const testing::RunResult run = board.RunWith(p, request);
+    if (!run.started && request.run_as_user && run.error.rfind("execve", 0) == 0) {
+      GTEST_SKIP() << "the program cannot be started as user 65534 from this folder: " << run.error;
+    }
+    ASSERT_TRUE(run.started) << run.error;
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    const std::string nothing_posted = Pick(p, "Nothing posted: the time of this run could not be stored",
+                                            "Nichts gesendet: Die Zeit dieses Laufs konnte nicht gespeichert werden");
+    const std::string log = testing::MaskClock(board.Read("VUNO.LOG"));
+    EXPECT_EQ(testing::LoadSquishFiles(board.dir.Path("stats"))->sqd != echo_before, c.posted);
+    if (c.posted) {
+      EXPECT_EQ(run.err.find(nothing_posted), std::string::npos) << run.err;
+      EXPECT_EQ(log.find(nothing_posted), std::string::npos) << log;
+    } else {
+      EXPECT_TRUE(run.err.ends_with("VUNO.CFG\n" + nothing_posted + " ")) << run.err;
+      EXPECT_NE(log.find("VUNO.CFG\n HH:MM:SS " + nothing_posted + "\n"), std::string::npos) << log;
+      EXPECT_EQ(board.Read("vuno.cfg"), config);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ThreadedPrograms, PostOfAPeriod,
+                         ::testing::Values(ProgramNamed("vuno"), ProgramNamed("vuno-de")), ProgramTestName());
+
 }  // namespace
 }  // namespace vuno::e2e
