@@ -2,9 +2,13 @@
 // it: the pieces must join to the text-mode translation of the bytes, and the same
 // bytes behind a 64 KiB padding line (so they straddle the reader's buffer) must give
 // the same settings. Values must stay inside their ranges and character classes.
+// The input also feeds the write-back's merge: the bytes before a separator are the
+// configuration a run read, those after it the file a sysop edited meanwhile (without
+// a separator the file did not change).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +17,9 @@
 #include "common/text_reader.h"
 #include "fuzz/fuzz_check.h"
 #include "run/build_profile.h"
+#include "messages/catalogue.h"
 #include "run/configuration.h"
+#include "run/last_run_writer.h"
 #include "run/settings.h"
 
 namespace {
@@ -118,6 +124,41 @@ bool SameSettings(const Settings& a, const Settings& b, int64_t start_log_shift)
          a.CharsetGiven == b.CharsetGiven && a.Charset == b.Charset;
 }
 
+bool SameLastRun(const Settings& a, const Settings& b) {
+  return a.LastDay == b.LastDay && a.LastMon == b.LastMon && a.LastYea == b.LastYea &&
+         a.LastHou == b.LastHou && a.LastMin == b.LastMin && a.LastSec == b.LastSec;
+}
+
+// The merge stores the time exactly when the edited file still asks for it with the
+// values the run began with, and places it in the edited bytes where the reader finds
+// StartLog there; unchanged bytes are written as the plain rewrite writes them.
+void CheckMerge(std::string_view raw) {
+  constexpr std::string_view kSeparator = "\xFF\xFF\xFF";
+  const size_t cut = raw.find(kSeparator);
+  const std::string_view old_bytes = raw.substr(0, cut);
+  const std::string_view now = cut == std::string_view::npos ? raw : raw.substr(cut + kSeparator.size());
+  const vuno::run::BuildProfile& profile = vuno::run::kThreadedProfile;
+  const vuno::messages::Catalogue& texts = vuno::messages::kCatalogueEn;
+  vuno::LocalTime t;
+  t.year = 126;
+  t.month = 11;
+  t.mday = 25;
+  t.hour = 13;
+  t.minute = 5;
+  t.second = 58;
+  const Settings at_start = Read(old_bytes, profile);
+  const Settings current = Read(now, profile);
+  const std::optional<std::string> merged = vuno::run::MergeLastRun(now, at_start, profile, texts, t);
+  VUNO_FUZZ_CHECK(merged.has_value() == (current.SetAuto && SameLastRun(current, at_start)));
+  if (!merged) return;
+  VUNO_FUZZ_CHECK(*merged == vuno::run::RewriteLastRun(now, current.StartLog, texts, t));
+  if (old_bytes == now) VUNO_FUZZ_CHECK(*merged == vuno::run::RewriteLastRun(old_bytes, at_start.StartLog, texts, t));
+  VUNO_FUZZ_CHECK(merged->find(vuno::run::LastRunBlock(texts, t, vuno::run::LineEndOf(now))) != std::string::npos);
+  // Everything before the StartLog position stays as the sysop left it.
+  const size_t position = std::min<uint64_t>(static_cast<uint64_t>(current.StartLog), now.size());
+  VUNO_FUZZ_CHECK(std::string_view(*merged).substr(0, position) == now.substr(0, position));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -130,13 +171,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VUNO_FUZZ_CHECK(
       sequential.HiddenNames.size() ==
       std::min(threaded.HiddenNames.size(), vuno::run::kSequentialProfile.hidden_name_limit));
+  CheckMerge(raw);
 
   // Lines of 254 'x' (and a short rest) match no key, and their pieces end exactly
   // where the input begins. Reading 64 KiB costs much more than the input, so this is
   // done where it matters most (a CR as the buffer's last byte) and for one input in 32.
   if (!raw.starts_with('\r') && size % 32 != 0) return 0;
   static const std::string padding = std::string(kPaddingSize - 1, 'x') + "\n";
-  const std::string padded = padding + std::string(raw);
+  // A byte-order mark counts only at the very start, so it stays there.
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  const std::string padded = raw.starts_with(kMark) ? std::string(kMark) + padding + std::string(raw.substr(kMark.size()))
+                                                    : padding + std::string(raw);
   const Settings shifted = Read(padded, vuno::run::kThreadedProfile);
   VUNO_FUZZ_CHECK(SameSettings(threaded, shifted, static_cast<int64_t>(kPaddingSize)));
   return 0;

@@ -192,6 +192,11 @@ void ConfigurationSeeds(const fs::path& dir) {
   Save(dir, "SetAuto\nStartLog\nLastDay -5\nLastMon 13\nLastYea 99999999999\nLastHou\nLastMin 64");
   Save(dir, "MecBestCount 0\r\nBestCount 70000\r\n" + std::string(300, 'M') +
                 "\r\nNoDispUser \r\n\x1AMaxUser x\r\n");
+  // A configuration a run read, then the file as a sysop edited it during the run.
+  const std::string read = "SetAuto\r\nStartLog\r\nLastDay 01\r\nLastYea 95\r\nMecFile\r\n";
+  Save(dir, read + "\xFF\xFF\xFF; edited\r\n" + read);
+  Save(dir, read + "\xFF\xFF\xFF" + "SetAuto\r\nStartLog\r\nLastDay 02\r\nLastYea 1995\r\n");
+  Save(dir, "\xEF\xBB\xBF" + read + "\xFF\xFF\xFFStartLog\r\nLastDay 01\r\nLastYea 95\r\n");
 }
 
 void AreaListSeeds(const fs::path& dir) {
