@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace vuno {
 namespace {
 
@@ -71,6 +73,25 @@ TEST(TextReader, ReadsAcrossBufferBoundaries) {
 }
 
 TEST(TextReader, EmptyFileGivesNoPiece) { EXPECT_TRUE(ReadAll("").empty()); }
+
+TEST(TextReader, ByteOrderMarkIsPassedOverOnlyAtTheStart) {
+  for (const char* file : {"\xEF\xBB\xBFline\n", "line\n"}) {
+    MemoryByteSource source(std::vector<unsigned char>(file, file + std::strlen(file)));
+    TextReader reader(source);
+    reader.SkipByteOrderMark();
+    std::string piece;
+    ASSERT_TRUE(reader.ReadPiece(piece));
+    EXPECT_EQ(piece, "line\n");
+    EXPECT_EQ(reader.raw_position(), std::strlen(file));
+  }
+  const std::string two_bytes = "\xEF\xBB";
+  MemoryByteSource source(std::vector<unsigned char>(two_bytes.begin(), two_bytes.end()));
+  TextReader reader(source);
+  reader.SkipByteOrderMark();
+  std::string piece;
+  ASSERT_TRUE(reader.ReadPiece(piece));
+  EXPECT_EQ(piece, two_bytes);
+}
 
 }  // namespace
 }  // namespace vuno

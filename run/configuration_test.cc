@@ -135,5 +135,29 @@ TEST(Configuration, HiddenNameLimits) {
   EXPECT_EQ(single.HiddenNames[19], "Name19");
 }
 
+// Only the three bytes of a UTF-8 byte-order mark, only before the first line; the
+// StartLog position still counts them.
+TEST(Configuration, ByteOrderMarkBeforeTheFirstLineIsPassedOver) {
+  const Settings s = Read("\xEF\xBB\xBFSetAuto\nStartLog\nLastDay 05\n");
+  EXPECT_TRUE(s.SetAuto);
+  EXPECT_EQ(s.StartLog, 20);
+  EXPECT_EQ(s.LastDay, 5);
+  EXPECT_FALSE(Read("\xEF\xBBSetAuto\n").SetAuto);
+  EXPECT_FALSE(Read("NoTone\n\xEF\xBB\xBFSetAuto\n").SetAuto);
+  EXPECT_FALSE(Read("\xEF\xBB\xBF\xEF\xBB\xBFSetAuto\n").SetAuto);
+}
+
+TEST(Configuration, LastYeaOf1980OrMoreIsTheYearItself) {
+  const struct {
+    const char* text;
+    int32_t years_since_1900;
+  } cases[] = {{"95", 95}, {"126", 126}, {"1979", 1979}, {"1980", 80}, {"2026", 126}, {"1995", 95},
+               {"99999999999", 2147483647}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Read(std::string("LastYea ") + c.text + "\n").LastYea, c.years_since_1900);
+  }
+}
+
 }  // namespace
 }  // namespace vuno::run

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/text_reader.h"
+#include "run/configuration.h"
+
 namespace vuno::run {
 namespace {
 
@@ -65,6 +68,46 @@ TEST(LastRunWriter, LineEndOfTheFile) {
   EXPECT_EQ(LineEndOf("a\nb\r\n"), "\n");
   EXPECT_EQ(LineEndOf("no line end"), "\n");
   EXPECT_EQ(LineEndOf("\n"), "\n");
+}
+
+Settings ReadSettings(std::string_view file) {
+  MemoryByteSource source(std::vector<unsigned char>(file.begin(), file.end()));
+  TextReader reader(source);
+  Settings settings;
+  ReadConfiguration(reader, kThreadedProfile, settings);
+  return settings;
+}
+
+// The file a run read, then the file as the sysop saved it during the run: the time is
+// stored into the saved file at its own StartLog position, unless the sysop set the
+// last-run values or took SetAuto out.
+TEST(LastRunWriter, MergesTheSysopsEditOrLeavesTheSysopsValues) {
+  const LocalTime t = At(2026, 12, 22, 14, 5, 9);
+  const std::string block = "LastDay 22\nLastMon 12\nLastYea 126\nLastHou 14\nLastMin 05\nLastSec 04\n";
+  const std::string read = "SetAuto\nStartLog\nLastDay 01\nLastYea 95\nNoTone\n";
+  const struct {
+    const char* what;
+    std::string now;
+    std::optional<std::string> stored;
+  } cases[] = {
+      {"unchanged", read, "SetAuto\nStartLog\n" + block + "NoTone\n"},
+      {"a line above", "MecFile\n" + read, "MecFile\nSetAuto\nStartLog\n" + block + "NoTone\n"},
+      {"StartLog moved", "SetAuto\nNoTone\nLastDay 01\nLastYea 95\nStartLog\n",
+       "SetAuto\nNoTone\nLastDay 01\nLastYea 95\nStartLog\n" + block},
+      {"StartLog taken out", "SetAuto\nLastDay 01\nLastYea 95\n", "SetAuto\nLastDay 01\nLastYea 95\n" + block},
+      {"a value written differently", "SetAuto\nStartLog\nLastDay 1\nLastYea 1995\n",
+       "SetAuto\nStartLog\n" + block},
+      {"a value changed", "SetAuto\nStartLog\nLastDay 02\nLastYea 95\nNoTone\n", std::nullopt},
+      {"a value line taken out", "SetAuto\nStartLog\nLastYea 95\nNoTone\n", "SetAuto\nStartLog\n" + block + "NoTone\n"},
+      {"a value line added", read + "LastHou 07\n", std::nullopt},
+      {"SetAuto taken out", "StartLog\nLastDay 01\nLastYea 95\nNoTone\n", std::nullopt},
+      {"emptied", "", std::nullopt},
+  };
+  const Settings at_start = ReadSettings(read);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(MergeLastRun(c.now, at_start, kThreadedProfile, kTexts, t), c.stored);
+  }
 }
 
 }  // namespace
