@@ -190,6 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view raw(reinterpret_cast<const char*>(data), size);
   vuno::MemoryByteSource list(std::vector<unsigned char>(raw.begin(), raw.end()));
   vuno::TextReader reader(list);
+  reader.SkipByteOrderMark();  // as the scan reads the list
   std::vector<std::string> pieces;
   std::string piece;
   while (reader.ReadPiece(piece)) {

@@ -208,6 +208,7 @@ void AreaListSeeds(const fs::path& dir) {
            std::string(300, 'a') + "\r\nlast");
   Save(dir, std::string("a\x81\r\nb  \r\nc\0d\r\n", 13));
   Save(dir, "jam\r\nkam\r\nj1\r\nk12\r\narea\r\n");
+  Save(dir, "\xEF\xBB\xBF" "area\r\n\xEF\xBB\xBF" "c1\r\n");
 }
 
 }  // namespace
