@@ -1,16 +1,16 @@
 #include "run/web_reports.h"
 
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include "common/format.h"
 #include "platform/console.h"
+#include "platform/file_identity.h"
 #include "platform/published_file.h"
 #include "platform/worker.h"
 #include "reports/html_report.h"
 #include "reports/json_report.h"
 #include "reports/web_report_data.h"
+#include "run/board_files.h"
 #include "run/report_workers.h"
 
 namespace vuno::run {
@@ -26,20 +26,6 @@ std::string BoardName(const Settings& s) {
 void ReportNotWritten(RunState& state, const std::string& path) {
   platform::WriteStandardError(Format(state.texts.MsgNoWebReport, {path}));
   state.log->Write(Format(state.texts.MsgNoWebReportLog, {path}));
-}
-
-// Whether two paths name one file, also through other spellings or symbolic links;
-// when that cannot be told, they are taken as one.
-bool SameFile(const std::string& a, const std::string& b) {
-  const auto resolved = [](const std::string& path, std::error_code& error) {
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return error ? absolute : std::filesystem::weakly_canonical(absolute, error);
-  };
-  std::error_code error_a;
-  std::error_code error_b;
-  const std::filesystem::path resolved_a = resolved(a, error_a);
-  const std::filesystem::path resolved_b = resolved(b, error_b);
-  return error_a || error_b || resolved_a == resolved_b;
 }
 
 }  // namespace
@@ -114,29 +100,38 @@ void PrepareWebReports(RunState& state) {
 
 void WriteWebReports(RunState& state) {
   const Settings& s = state.settings;
+  // A report named like a file of the board is not written: it would put the page in
+  // the place of the sysop's configuration, users or messages. Nor is the document
+  // where the page goes.
+  const BoardFiles board(state);
+  std::optional<platform::FileIdentity> page_file;
+  bool page_allowed = false;
+  bool document_allowed = false;
+  if (s.HtmlFile) {
+    page_file = platform::FileIdentity::OfPath(*s.HtmlFile);
+    page_allowed = !board.Names(*page_file);
+  }
+  if (s.JsonFile) {
+    const platform::FileIdentity document_file = platform::FileIdentity::OfPath(*s.JsonFile);
+    document_allowed = !board.Names(document_file) && !(page_file && page_file->SameFileAs(document_file));
+  }
   std::string page;
   std::string document;
-  if (s.HtmlFile) page = reports::HtmlPage(state.web_writer_page, state.web_scan_page);
-  if (s.JsonFile) document = reports::JsonDocument(state.web_writer_document, state.web_scan_document);
+  if (page_allowed) page = reports::HtmlPage(state.web_writer_page, state.web_scan_page);
+  if (document_allowed) document = reports::JsonDocument(state.web_writer_document, state.web_scan_document);
   // Each file is synced before it replaces the old one, which takes a few
-  // milliseconds; two files are written side by side, unless both keys name one
-  // file, which then ends up holding the document, as the later of the two.
-  bool page_written = true;
-  bool document_written = true;
-  const bool side_by_side = s.HtmlFile && s.JsonFile && !SameFile(*s.HtmlFile, *s.JsonFile);
+  // milliseconds; the two, never one file, are written side by side.
+  bool page_written = page_allowed;
+  bool document_written = document_allowed;
   std::optional<platform::Worker> json;
-  if (side_by_side) {
+  if (document_allowed) {
     json.emplace(platform::Worker::Start([&] { document_written = platform::PublishFile(*s.JsonFile, document); },
                                          kWorkerStackBytes));
   }
-  if (s.HtmlFile) page_written = platform::PublishFile(*s.HtmlFile, page);
-  if (json) {
-    json->Join();
-  } else if (s.JsonFile) {
-    document_written = platform::PublishFile(*s.JsonFile, document);
-  }
-  if (!page_written) ReportNotWritten(state, *s.HtmlFile);
-  if (!document_written) ReportNotWritten(state, *s.JsonFile);
+  if (page_allowed) page_written = platform::PublishFile(*s.HtmlFile, page);
+  if (json) json->Join();
+  if (s.HtmlFile && !page_written) ReportNotWritten(state, *s.HtmlFile);
+  if (s.JsonFile && !document_written) ReportNotWritten(state, *s.JsonFile);
 }
 
 }  // namespace vuno::run

@@ -132,21 +132,19 @@ TEST_P(WebReports, AReportThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
   EXPECT_NE(board.Read("vuno.cfg").find("LastDay"), std::string::npos);  // the write-back still happens
 }
 
-// Both keys naming one file, in two spellings: the file holds the document, the later
-// of the two, whole, and nothing is left beside it.
-TEST_P(WebReports, BothKeysNamingOneFileLeaveTheDocument) {
+// Both keys naming one file, in two spellings: the file holds the page, whole, the
+// document is refused, and nothing is left beside it.
+TEST_P(WebReports, BothKeysNamingOneFileLeaveThePage) {
   const Program& p = GetParam();
   Board board;
   MakeWebBoard(board, std::string(kConfig) + "HtmlFile stats.out\r\nJsonFile ./stats.out\r\n");
   std::set<std::string> files = board.dir.Names();
   const testing::RunResult run = board.Run(p);
   ASSERT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err.find("W-"), std::string::npos) << run.err;
-  if (testing::PythonJsonMissing()) {
-    EXPECT_EQ(board.Read("stats.out").rfind("{\n  \"format\": 1,\n", 0), 0u);
-  } else {
-    EXPECT_EQ(testing::JsonMismatches(board.Read("stats.out"), {{"format", "1"}}), "");
-  }
+  const std::string refused = p.german ? "\nW-FEHLER! K\x94nnte Datei nicht bearbeiten : ./stats.out"
+                                       : "\nW-ERROR! Couldn't open ./stats.out";
+  EXPECT_EQ(run.err.find("W-"), run.err.find(refused) + 1) << run.err;
+  EXPECT_EQ(board.Read("stats.out").rfind("<!DOCTYPE html>", 0), 0u);
   files.insert({"stats.out", "user.lst", "msg.lst", "VUNO.MEC", "VUNO.LOG"});
   EXPECT_EQ(board.dir.Names(), files);
 }
