@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "common/msgid.h"
 #include "common/packed_stamp.h"
 #include "common/text_reader.h"
 #include "platform/input_file.h"
@@ -42,14 +43,15 @@ PostingResult PostRankingMessage(const PostingRequest& request, const messages::
     result.status = PostingResult::Status::kOutOfMemory;
     return result;
   }
-  const std::string control =
-      BuildControlInformation(texts, request.address, static_cast<uint32_t>(clock.Seconds()), request.charset);
-
   msgbase::OpenedMessage message = area.OpenMessage(msgbase::kMessageModeCreate, msgbase::kNewMessageNumber);
   if (!message.message) {
     result.status = PostingResult::Status::kMessageOpenFailed;
     return result;
   }
+  // Read under the lock, so that a poster beside this one cannot take the same serial.
+  const uint32_t serial =
+      NextSerial(static_cast<uint32_t>(clock.Seconds()), area.NewestSerialOf(request.address));
+  const std::string control = BuildControlInformation(texts, request.address, serial, request.charset);
   const auto header = BuildMessageHeader(texts, request.origin, PackCurrentTime(clock));
   // A write that failed has been undone by the layer; one the system did not confirm
   // on disk may be lost with the next crash. Either way the sysop must hear of it.

@@ -102,6 +102,42 @@ TEST(Poster, ChrsLineFollowsTheCharset) {
   }
 }
 
+// The serial is the posting time (0x6949a1b2), or one more than the serial of the
+// newest message whose MSGID carries the poster's address, whichever is greater.
+TEST(Poster, TheSerialFollowsTheNewestOfTheSameAddress) {
+  const struct {
+    const char* name;
+    std::vector<std::string> msgids;  // the area's messages, oldest first
+    const char* serial;
+  } cases[] = {
+      {"no message", {}, "6949a1b2"},
+      {"an older serial", {"2:240/1234 60000000"}, "6949a1b2"},
+      {"the same second", {"2:240/1234 6949a1b2"}, "6949a1b3"},
+      {"ahead of the clock", {"2:240/1234 7000000f"}, "70000010"},
+      {"the newest of ours counts", {"2:240/1234 7fffffff", "2:240/1234 70000000"}, "70000001"},
+      {"behind other systems' messages", {"2:240/1234 70000000", "2:240/99 7fffffff", ""}, "70000001"},
+      {"other addresses only", {"2:240/12345 7fffffff", "2:240/1234.1 7fffffff", "1:240/1234 7fffffff"},
+       "6949a1b2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    testing::SquishBuilder builder;
+    for (const std::string& msgid : c.msgids) {
+      testing::SquishMessage m = Old("Someone");
+      m.control = msgid.empty() ? "\x01PID: other" : "\x01" "CHRS: LATIN-1 2\x01MSGID: " + msgid + "\x01PID: x";
+      builder.Add(m);
+    }
+    ASSERT_TRUE(builder.Build().Write(dir.Path("stats"), testing::SuffixCase::kLower));
+    dir.WriteFile("user.lst", "  0003 => Anna\n");
+    const Posted posted = Post(dir, "stats");
+    ASSERT_EQ(posted.result.status, PostingResult::Status::kPosted);
+    ASSERT_EQ(posted.base.messages.size(), c.msgids.size() + 1);
+    EXPECT_EQ(posted.base.messages.back().message.control.substr(0, 27),
+              std::string("\x01MSGID: 2:240/1234 ") + c.serial);
+  }
+}
+
 TEST(Poster, MissingRankingPostsTheNotFoundText) {
   testing::TempDir dir;
   ASSERT_TRUE(testing::SquishBuilder().Build().Write(dir.Path("stats")));

@@ -19,6 +19,9 @@ class Squish : public AreaBackend {
   BaseCheck ReadUnderLock() override { return ReadBaseStateUnderLock(*io_, &state_); }
   bool HasRoomForOneMore() const override { return msgbase::HasRoomForOneMore(state_); }
   AppendResult Append(const NewMessage& message) override { return AppendMessage(*io_, state_, message); }
+  void VisitNewestMessageIds(size_t most, const MessageIdVisitor& visit) override {
+    VisitNewestSquishMessageIds(*io_, state_, most, visit);
+  }
 
  private:
   std::unique_ptr<BaseIo> io_;
@@ -35,6 +38,9 @@ class Jam : public AreaBackend {
   BaseCheck ReadUnderLock() override { return ReadJamState(*io_, &state_); }
   bool HasRoomForOneMore() const override { return JamHasRoomForOneMore(state_); }
   AppendResult Append(const NewMessage& message) override { return AppendJamMessage(*io_, state_, message); }
+  void VisitNewestMessageIds(size_t most, const MessageIdVisitor& visit) override {
+    VisitNewestJamMessageIds(*io_, state_, most, visit);
+  }
 
  private:
   std::unique_ptr<JamIo> io_;

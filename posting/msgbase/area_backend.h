@@ -9,6 +9,7 @@
 #include "posting/msgbase/base_check.h"
 #include "posting/msgbase/base_io.h"
 #include "posting/msgbase/jam_io.h"
+#include "posting/msgbase/newest_message_ids.h"
 
 namespace vuno::msgbase {
 
@@ -28,6 +29,8 @@ class AreaBackend {
   [[nodiscard]] virtual bool HasRoomForOneMore() const = 0;
   // Under the lock, after ReadUnderLock.
   [[nodiscard]] virtual AppendResult Append(const NewMessage& message) = 0;
+  // Under the lock, after ReadUnderLock: the MSGIDs of at most `most` newest messages.
+  virtual void VisitNewestMessageIds(size_t most, const MessageIdVisitor& visit) = 0;
 };
 
 [[nodiscard]] std::unique_ptr<AreaBackend> SquishBackend(std::unique_ptr<BaseIo> io);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/le_bytes.h"
+#include "common/msgid.h"
 #include "platform/file_facts.h"
 #include "posting/msgbase/area_backend.h"
 #include "posting/msgbase/base_files.h"
@@ -113,6 +114,16 @@ WriteResult Area::Append(const NewMessage& message) {
       break;
   }
   return WriteResult::kFailed;
+}
+
+std::optional<uint32_t> Area::NewestSerialOf(std::string_view address) {
+  std::optional<uint32_t> serial;
+  if (!open_ || !locked_ || !message_open_) return serial;
+  base_->VisitNewestMessageIds(kSerialLookBack, [&](std::string_view msgid) {
+    serial = SerialOfAddress(msgid, address);
+    return serial.has_value();
+  });
+  return serial;
 }
 
 void Area::Close() {

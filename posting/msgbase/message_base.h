@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "posting/msgbase/append.h"
@@ -28,6 +29,11 @@ inline constexpr uint16_t kAreaModeOpenExisting = 0;  // never creates an area
 inline constexpr uint16_t kAreaTypeSquish = 2;
 inline constexpr uint16_t kMessageModeCreate = 0;
 inline constexpr uint32_t kNewMessageNumber = 0;
+// How far back the serial of the poster's own last message is looked for. A serial can
+// only run ahead of the clock when messages were posted within the last seconds, so
+// the message that matters is one of the very newest; the bound keeps the lock short in
+// a large area the poster never wrote to.
+inline constexpr size_t kSerialLookBack = 1000;
 
 // The initialisation block: word 0 the interface version (0), word 1 the default zone,
 // the other 26 bytes zero.
@@ -124,6 +130,11 @@ class Area {
   // header under it, completing an interrupted append found there. Nothing of the new
   // message is written yet. The message must not outlive the area.
   [[nodiscard]] OpenedMessage OpenMessage(uint16_t mode, uint32_t number);
+
+  // With a message open, so under the lock: the serial of the MSGID of the newest
+  // message whose MSGID carries `address` (the text before the serial, byte for byte),
+  // looked for among the last kSerialLookBack messages; none where none of them does.
+  [[nodiscard]] std::optional<uint32_t> NewestSerialOf(std::string_view address);
 
   // Closes the area and so releases the lock. Further calls fail.
   void Close();
