@@ -5,6 +5,7 @@
 #include "posting/msgbase/interrupted_append.h"
 #include "posting/msgbase/jam_append.h"
 #include "posting/msgbase/jam_check.h"
+#include "posting/msgbase/jam_orphans.h"
 
 namespace vuno::msgbase {
 
@@ -31,11 +32,12 @@ class Squish : public AreaBackend {
 class Jam : public AreaBackend {
  public:
   explicit Jam(std::unique_ptr<JamIo> io) : io_(std::move(io)) {}
-  // A header cut short at the end is cut off by the append itself, under the lock.
+  // A header cut short at the end is cut off by the append itself, under the lock;
+  // whole headers never indexed are completed under the lock before it.
   BaseCheck ReadUnlocked() override { return ReadJamState(*io_, &state_); }
   LockResult Lock() override { return io_->Lock(); }
   void Unlock() override { io_->Unlock(); }
-  BaseCheck ReadUnderLock() override { return ReadJamState(*io_, &state_); }
+  BaseCheck ReadUnderLock() override { return ReadJamStateUnderLock(*io_, &state_); }
   bool HasRoomForOneMore() const override { return JamHasRoomForOneMore(state_); }
   AppendResult Append(const NewMessage& message) override { return AppendJamMessage(*io_, state_, message); }
   void VisitNewestMessageIds(size_t most, const MessageIdVisitor& visit) override {

@@ -44,6 +44,7 @@ struct BaseCase {
   const char* name;
   std::function<JamBase()> build;
   size_t cut_tail = 0;  // bytes of a header cut short at the end of the .JHR
+  size_t completed = 0;  // whole headers no record points at, which the append completes
 };
 
 JamBuilder Messages(size_t count) {
@@ -84,6 +85,47 @@ const std::vector<BaseCase>& Bases() {
          const JamBase three = Messages(3).Build();
          b.jhr = three.jhr;  // the third header, never indexed
          b.jdt = three.jdt;
+         return b;
+       }, 0, 1},
+      {"two whole headers no record points at, then one cut short", [] {
+         JamBase b = Messages(2).Build();
+         const JamBase five = Messages(5).Build();
+         b.jhr.assign(five.jhr.begin(), five.jhr.begin() + static_cast<std::ptrdiff_t>(five.header_offsets[4] + 50));
+         b.jdt = five.jdt;
+         return b;
+       }, 50, 2},
+      {"whole header whose text is not all in the text file", [] {
+         JamBase b = Messages(2).Build();
+         const JamBase three = Messages(3).Build();
+         b.jhr = three.jhr;
+         b.jdt = three.jdt;
+         b.jdt.pop_back();
+         return b;
+       }},
+      {"a header whose text runs into a later writer's, then one to complete", [] {
+         JamBase b = Messages(4).Build();
+         b.jdx.resize(16);
+         const testing::JamRead read = testing::ReadJam(b.jhr, b.jdt, b.jdx);
+         testing::PatchLe32(b.jhr, b.header_offsets[2] + 64,
+                            static_cast<uint32_t>(read.headers[2].message.text.size() + 3));
+         testing::PatchLe32(b.jhr, b.header_offsets[3] + 48, read.headers[2].message.message_number);
+         return b;
+       }, 0, 1},
+      {"whole header with another number than its record would give", [] {
+         JamBase b = Messages(2).Build();
+         const JamBase three = Messages(3).Build();
+         b.jhr = three.jhr;
+         b.jdt = three.jdt;
+         testing::PatchLe32(b.jhr, three.header_offsets[2] + 48, 7);
+         return b;
+       }},
+      {"deleted whole header no record points at", [] {
+         JamBase b = Messages(2).Build();
+         JamBuilder three = Messages(2);
+         three.AddDeleted(JamEchoMessage("Gone", JamDate(2001, 2, 1, 0, 0, 0)));
+         const JamBase built = three.Build();
+         b.jhr = built.jhr;
+         b.jdt = built.jdt;
          return b;
        }},
       {"header cut short at the end", [] {
@@ -128,8 +170,9 @@ std::string TextOf(const PostParts& parts) {
 }
 
 // The base after one correct append of `parts` to `before`.
+// `completed` whole headers after the last indexed one were indexed before it.
 void ExpectAppended(const JamBase& before, const JamBase& after, const PostParts& parts, size_t cut_tail,
-                    const std::string& subject = "The Best Of...") {
+                    const std::string& subject = "The Best Of...", size_t completed = 0) {
   ASSERT_EQ(Problems(after), std::vector<std::string>{});
   const testing::JamRead old_read = testing::ReadJam(before.jhr, before.jdt, before.jdx);
   const testing::JamRead read = testing::ReadJam(after.jhr, after.jdt, after.jdx);
@@ -140,10 +183,10 @@ void ExpectAppended(const JamBase& before, const JamBase& after, const PostParts
   EXPECT_TRUE(std::equal(before.jhr.begin(), before.jhr.begin() + 8, after.jhr.begin()));
   EXPECT_TRUE(std::equal(before.jhr.begin() + 16, before.jhr.begin() + 24, after.jhr.begin() + 16));
   EXPECT_TRUE(std::equal(before.jdt.begin(), before.jdt.end(), after.jdt.begin()));
-  ASSERT_EQ(after.jdx.size(), before.jdx.size() + 8);
+  ASSERT_EQ(after.jdx.size(), before.jdx.size() + 8 * (completed + 1));
   EXPECT_TRUE(std::equal(before.jdx.begin(), before.jdx.end(), after.jdx.begin()));
-  EXPECT_EQ(read.fixed.active, old_read.fixed.active + 1);
-  EXPECT_EQ(read.fixed.update_counter, old_read.fixed.update_counter + 1);
+  EXPECT_EQ(read.fixed.active, old_read.fixed.active + completed + 1);
+  EXPECT_EQ(read.fixed.update_counter, old_read.fixed.update_counter + (completed == 0 ? 1 : 2));
   EXPECT_EQ(read.fixed.reserved, old_read.fixed.reserved);
 
   ASSERT_FALSE(read.headers.empty());
@@ -165,15 +208,22 @@ void ExpectAppended(const JamBase& before, const JamBase& after, const PostParts
   EXPECT_EQ(m.date_processed, m.date_written);
   EXPECT_EQ(m.date_received, 0u);
   EXPECT_EQ(m.attribute, testing::kJamLocal | testing::kJamTypeEcho);
-  EXPECT_EQ(m.message_number, old_read.fixed.base_number + before.jdx.size() / 8);
+  EXPECT_EQ(m.message_number, old_read.fixed.base_number + before.jdx.size() / 8 + completed);
   EXPECT_EQ(m.msgid_crc, testing::JamCrc("2:240/1234", true));
   EXPECT_EQ(m.reply_crc, 0xFFFFFFFFu);
   EXPECT_EQ(m.password_crc, 0xFFFFFFFFu);
   // The messages that were there are there still.
   const std::vector<JamMessage> old_indexed = old_read.Indexed();
   const std::vector<JamMessage> indexed = read.Indexed();
-  ASSERT_EQ(indexed.size(), old_indexed.size() + 1);
+  ASSERT_EQ(indexed.size(), old_indexed.size() + completed + 1);
   EXPECT_TRUE(std::equal(old_indexed.begin(), old_indexed.end(), indexed.begin()));
+  // The completed headers, numbered in turn, in the order of the file.
+  for (size_t i = 0; i < completed; ++i) {
+    const testing::JamReadHeader& orphan = read.headers[read.headers.size() - 1 - completed + i];
+    EXPECT_EQ(indexed[old_indexed.size() + i], orphan.message);
+    EXPECT_EQ(orphan.message.message_number, old_read.fixed.base_number + before.jdx.size() / 8 + i);
+    EXPECT_EQ(read.index[before.jdx.size() / 8 + i].header_offset, orphan.offset);
+  }
 }
 
 TEST(JamAppend, IntoEveryKindOfBase) {
@@ -186,7 +236,7 @@ TEST(JamAppend, IntoEveryKindOfBase) {
     const test::PostOutcome outcome = test::PostOnce(files.path(), parts);
     ASSERT_EQ(outcome.area_error, AreaOpenError::kNone);
     ASSERT_EQ(outcome.write, WriteResult::kWritten);
-    ExpectAppended(before, files.Get(), parts, c.cut_tail);
+    ExpectAppended(before, files.Get(), parts, c.cut_tail, "The Best Of...", c.completed);
   }
 }
 
@@ -336,6 +386,25 @@ std::unique_ptr<HookedJamIo> Hooked(const std::string& path) {
   return std::make_unique<HookedJamIo>(std::move(files.io));
 }
 
+// The base once its last `completed` whole headers, which no record points at, are
+// indexed and counted: what the poster's layer writes before its own message.
+JamBase Completed(const JamBase& before, size_t completed) {
+  if (completed == 0) return before;
+  JamBase after = before;
+  const testing::JamRead read = testing::ReadJam(before.jhr, before.jdt, before.jdx);
+  for (size_t i = read.headers.size() - completed; i < read.headers.size(); ++i) {
+    Bytes record(8);
+    testing::PatchLe32(record, 0, testing::JamCrc(read.headers[i].message.Subfield(id::kReceiverName).value_or(""), true));
+    testing::PatchLe32(record, 4, read.headers[i].offset);
+    after.jdx.insert(after.jdx.end(), record.begin(), record.end());
+  }
+  testing::PatchLe32(after.jhr, 8, read.fixed.update_counter + 1);
+  testing::PatchLe32(after.jhr, 12, read.fixed.active + static_cast<uint32_t>(completed));
+  return after;
+}
+
+// Completing headers first takes four changes: the index records and the fixed header,
+// each written and synced. One of them failing keeps the new message out as well.
 TEST(JamAppend, EveryFailingChangeLeavesTheBaseAsItWas) {
   const PostParts parts = test::PosterParts();
   for (const BaseCase& c : Bases()) {
@@ -359,26 +428,65 @@ TEST(JamAppend, EveryFailingChangeLeavesTheBaseAsItWas) {
       ASSERT_NE(io, nullptr);
       io->fail = [n](int change) { return change == n; };
       const WriteResult result = test::PostThroughJam(std::move(io), parts).write;
+      const int completion_changes = c.completed == 0 ? 0 : 4;
       if (n == changes) {
         // The last change is the sync of the fixed header: the message is in.
         EXPECT_EQ(result, WriteResult::kNotFlushed);
-        ExpectAppended(before, files.Get(), parts, c.cut_tail);
+        ExpectAppended(before, files.Get(), parts, c.cut_tail, "The Best Of...", c.completed);
+      } else if (n <= completion_changes) {
+        EXPECT_EQ(result, WriteResult::kRefused);
+        EXPECT_TRUE(SameBase(files.Get(), before));
       } else {
         EXPECT_EQ(result, WriteResult::kFailed);
-        EXPECT_TRUE(SameBase(files.Get(), before));
+        EXPECT_TRUE(SameBase(files.Get(), Completed(before, c.completed)));
       }
     }
   }
 }
 
 // After a writer died: the problems the test reader may still find are a header cut
-// short at the very end, which the next append cuts off.
-bool OnlyACutHeaderAtTheEnd(const JamBase& b) {
-  const std::vector<std::string> problems = Problems(b);
-  return problems.empty() ||
-         (problems.size() == 1 && problems[0].find("cannot be read whole") != std::string::npos);
+// short at the very end, which the next append cuts off, and those the base had before.
+bool OnlyACutHeaderAtTheEnd(const JamBase& b, const JamBase& before) {
+  const std::vector<std::string> old_problems = Problems(before);
+  for (const std::string& problem : Problems(b)) {
+    if (problem.find("cannot be read whole") == std::string::npos &&
+        std::find(old_problems.begin(), old_problems.end(), problem) == old_problems.end()) {
+      return false;
+    }
+  }
+  return true;
 }
 
+// The headers after the last indexed one that the next append must complete: whole,
+// not deleted, with their text in the .JDT before the text of any later header,
+// numbered as their records will number them.
+std::vector<JamMessage> HeadersToComplete(const JamBase& b) {
+  const testing::JamRead read = testing::ReadJam(b.jhr, b.jdt, b.jdx);
+  uint32_t last_indexed = 0;
+  for (const testing::JamIndexRecord& r : read.index) {
+    if (!r.blank()) last_indexed = std::max(last_indexed, r.header_offset);
+  }
+  std::vector<JamMessage> headers;
+  for (size_t i = 0; i < read.headers.size(); ++i) {
+    const testing::JamReadHeader& h = read.headers[i];
+    bool overlaps_a_later_text = false;
+    for (size_t j = i + 1; j < read.headers.size(); ++j) {
+      const JamMessage& later = read.headers[j].message;
+      overlaps_a_later_text |= !later.text.empty() && h.message.text_offset + h.message.text.size() > later.text_offset;
+    }
+    if (h.offset <= last_indexed || h.deleted || h.message.text.empty() || overlaps_a_later_text ||
+        h.message.message_number != read.fixed.base_number + read.index.size() + headers.size()) {
+      continue;
+    }
+    headers.push_back(h.message);
+  }
+  return headers;
+}
+
+// A writer killed before or after any change, also while it completes headers another
+// writer died before indexing: the next append completes every whole header with its
+// text in place (the killed writer's own message too, once its header is on disk) and
+// puts its message behind them.
 TEST(JamAppend, KilledBeforeOrAfterEachChangeLeavesABaseTheNextAppendCompletes) {
   const PostParts parts = test::PosterParts("Killed");
   const PostParts next = test::PosterParts("Next");
@@ -386,7 +494,7 @@ TEST(JamAppend, KilledBeforeOrAfterEachChangeLeavesABaseTheNextAppendCompletes) 
     SCOPED_TRACE(c.name);
     const JamBase before = c.build();
     const size_t old_count = testing::ReadJam(before.jhr, before.jdt, before.jdx).Indexed().size();
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= 12; ++n) {
       for (bool after : {false, true}) {
         SCOPED_TRACE(std::to_string(n) + (after ? " after" : " before"));
         Files files;
@@ -399,19 +507,31 @@ TEST(JamAppend, KilledBeforeOrAfterEachChangeLeavesABaseTheNextAppendCompletes) 
         });
         ASSERT_TRUE(code == kKilled || code == 0) << code;
         const JamBase left = files.Get();
-        EXPECT_TRUE(OnlyACutHeaderAtTheEnd(left)) << ::testing::PrintToString(Problems(left));
+        EXPECT_TRUE(OnlyACutHeaderAtTheEnd(left, before)) << ::testing::PrintToString(Problems(left));
         const testing::JamRead left_read = testing::ReadJam(left.jhr, left.jdt, left.jdx);
         const auto left_indexed = left_read.Indexed();
         ASSERT_GE(left_indexed.size(), old_count);
-        ASSERT_LE(left_indexed.size(), old_count + 1);
+        ASSERT_LE(left_indexed.size(), old_count + c.completed + 1);
+        const std::vector<JamMessage> to_complete = HeadersToComplete(left);
+        const bool killed_on_disk = std::any_of(left_read.headers.begin(), left_read.headers.end(), [](const auto& h) {
+          return h.message.Subfield(id::kSubject) == "Killed" && !h.message.text.empty();
+        });
 
         ASSERT_EQ(test::PostOnce(files.path(), next).write, WriteResult::kWritten);
         const JamBase done = files.Get();
         EXPECT_EQ(Problems(done), std::vector<std::string>{});
-        const auto indexed = testing::ReadJam(done.jhr, done.jdt, done.jdx).Indexed();
-        ASSERT_EQ(indexed.size(), left_indexed.size() + 1);
+        const testing::JamRead done_read = testing::ReadJam(done.jhr, done.jdt, done.jdx);
+        const auto indexed = done_read.Indexed();
+        ASSERT_EQ(indexed.size(), left_indexed.size() + to_complete.size() + 1);
         EXPECT_TRUE(std::equal(left_indexed.begin(), left_indexed.end(), indexed.begin()));
+        EXPECT_TRUE(std::equal(to_complete.begin(), to_complete.end(), indexed.begin() + left_indexed.size()));
         EXPECT_EQ(indexed.back().Subfield(id::kSubject), "Next");
+        EXPECT_EQ(std::count_if(indexed.begin(), indexed.end(),
+                                [](const JamMessage& m) { return m.Subfield(id::kSubject) == "Killed"; }),
+                  killed_on_disk ? 1 : 0);
+        EXPECT_EQ(done_read.fixed.active, testing::ReadJam(left.jhr, left.jdt, left.jdx).fixed.active +
+                                              to_complete.size() + 1);
+        EXPECT_TRUE(HeadersToComplete(done).empty());
       }
     }
   }

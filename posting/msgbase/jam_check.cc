@@ -85,6 +85,7 @@ BaseCheck ReadJamState(JamIo& io, JamState* state) {
   // yet: whole ones a writer died before indexing, and one it died while writing.
   uint64_t at = highest ? end : jam::kFixedHeaderSize;
   state->header_end = *header_size;
+  state->unindexed.clear();
   while (at < *header_size) {
     const HeaderAt found = ExamineHeader(io, at, *header_size, &end);
     if (found == HeaderAt::kReadFailed) return BaseCheck::kReadFailed;
@@ -93,6 +94,7 @@ BaseCheck ReadJamState(JamIo& io, JamState* state) {
       state->header_end = at;
       break;
     }
+    state->unindexed.push_back(at);
     at = end;
   }
   return BaseCheck::kSound;

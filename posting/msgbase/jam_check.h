@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "common/jam_format.h"
 #include "posting/msgbase/base_check.h"
@@ -23,6 +24,9 @@ struct JamState {
   uint64_t header_end = 0;
   uint64_t text_size = 0;
   uint64_t index_size = 0;
+  // The whole headers after the highest indexed one, in file order: no index record
+  // points at them yet.
+  std::vector<uint64_t> unindexed;
   uint64_t records() const { return index_size / jam::kIndexRecordSize; }
 };
 

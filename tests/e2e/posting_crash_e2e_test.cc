@@ -1,6 +1,7 @@
 // Runs of the threaded programs into an echo area that an earlier writer left half
 // appended when it died: a frame linked but not yet counted is completed and the new
-// ranking goes in behind it; a frame past the counts is written over.
+// ranking goes in behind it; a frame past the counts is written over; a JAM header
+// never indexed is indexed before the ranking.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/jam_reader.h"
 #include "testing/squish_layout.h"
 #include "testing/squish_reader.h"
 #include "tests/e2e/e2e_board.h"
@@ -70,6 +72,49 @@ TEST_P(PostingAfterACrash, HalfAppendedAreaIsMendedAndTakesTheRanking) {
       EXPECT_EQ(base.messages[i].message, whole.messages[i]);
     }
     EXPECT_EQ(base.messages.back().message.from.rfind("VUNO", 0), 0u);
+  }
+}
+
+// A JAM writer killed after its header was on disk and before its index record was:
+// the next run indexes and counts that message before it posts the ranking, which gets
+// the number after it. A header whose text ran past the end of the text file stays as
+// it is, unindexed.
+TEST_P(PostingAfterACrash, JamHeaderNeverIndexedIsCompletedBeforeTheRanking) {
+  const Program& p = GetParam();
+  testing::JamBuilder builder;
+  builder.SetBaseMessageNumber(40);
+  builder.Add(AsJamMessage(Arrived("Sysop", 2026, 12, 1)));
+  builder.Add(AsJamMessage(Arrived("Died Before Indexing", 2026, 12, 2)));
+  const testing::JamBase whole = builder.Build();
+  for (bool text_inside : {true, false}) {
+    SCOPED_TRACE(text_inside ? "text inside the .JDT" : "text cut short");
+    Board board;
+    board.AddArea("net", {Arrived("Anna", 2026, 12, 20)});
+    testing::JamBase died = whole;
+    died.jdx.resize(8);  // the second header's record never written
+    testing::PatchLe32(died.jhr, 12, 1);  // nor the active count raised
+    if (!text_inside) died.jdt.pop_back();
+    ASSERT_TRUE(died.Write(board.dir.Path("stats"), testing::SuffixCase::kLower));
+    board.Write("liste.lst", "net\n");
+    board.Write("vuno.cfg", "EchoArea stats\nAddress 2:240/1234\nLastYea 126\nLastMon 12\n");
+
+    const testing::RunResult run = board.Run(p);
+    EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+    const testing::JamBase after = testing::ReadJamFiles(board.dir.Path("stats"), testing::SuffixCase::kLower);
+    const testing::JamRead read = testing::ReadJam(after.jhr, after.jdt, after.jdx);
+    const std::vector<testing::JamMessage> indexed = read.Indexed();
+    ASSERT_EQ(indexed.size(), text_inside ? 3u : 2u);
+    EXPECT_EQ(indexed[0].Subfield(testing::jam_id::kSenderName), "Sysop");
+    if (text_inside) {
+      EXPECT_EQ(testing::JamProblems(after.jhr, after.jdt, after.jdx), std::vector<std::string>{});
+      EXPECT_EQ(indexed[1].Subfield(testing::jam_id::kSenderName), "Died Before Indexing");
+      EXPECT_EQ(indexed[1].message_number, 41u);
+    }
+    EXPECT_EQ(indexed.back().Subfield(testing::jam_id::kSenderName)->rfind("VUNO", 0), 0u);
+    EXPECT_EQ(indexed.back().message_number, text_inside ? 42u : 41u);
+    EXPECT_EQ(read.fixed.active, text_inside ? 3u : 2u);
+    ASSERT_EQ(read.headers.size(), 3u);  // the header left as it was stays where it was
+    EXPECT_EQ(read.headers[1].message.Subfield(testing::jam_id::kSenderName), "Died Before Indexing");
   }
 }
 
