@@ -19,6 +19,11 @@ using PackedStamp = uint32_t;
 PackedStamp PackLastRun(int32_t day, int32_t month, int32_t year, int32_t hour, int32_t minute,
                         int32_t half_seconds);
 
+// True when the stamp names a day of the calendar (month 1-12, a day the month has)
+// and a time of that day (hour 0-23, minute 0-59, seconds 0-58): the fields of a
+// damaged or hand-made date need not.
+[[nodiscard]] bool IsCalendarStamp(PackedStamp stamp);
+
 // The stamp of a message's 4 stored date bytes: the two words exchanged.
 inline PackedStamp StampFromMessageDate(const unsigned char* stored) {
   const uint32_t v = static_cast<uint32_t>(stored[0]) | (static_cast<uint32_t>(stored[1]) << 8) |

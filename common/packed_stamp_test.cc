@@ -36,5 +36,23 @@ TEST(PackedStamp, PackDateTime) {
   EXPECT_EQ(StampFromMessageDate(stored.data()), 0x279FBF7Du);
 }
 
+TEST(PackedStamp, CalendarStampsNameARealDayAndTime) {
+  const struct {
+    int32_t day, month, year, hour, minute, half_seconds;
+    bool real;
+  } cases[] = {
+      {1, 1, 80, 0, 0, 0, true},       {31, 12, 207, 23, 59, 29, true},  {29, 2, 124, 12, 0, 0, true},
+      {29, 2, 100, 12, 0, 0, true},    {29, 2, 123, 12, 0, 0, false},    {30, 2, 124, 12, 0, 0, false},
+      {31, 4, 124, 12, 0, 0, false},   {0, 5, 124, 12, 0, 0, false},     {1, 0, 124, 12, 0, 0, false},
+      {1, 13, 124, 12, 0, 0, false},   {1, 15, 124, 12, 0, 0, false},    {1, 1, 124, 24, 0, 0, false},
+      {1, 1, 124, 31, 0, 0, false},    {1, 1, 124, 23, 60, 0, false},    {1, 1, 124, 23, 59, 30, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.day << "." << c.month << "." << c.year << " " << c.hour << ":" << c.minute
+                                    << ":" << c.half_seconds * 2);
+    EXPECT_EQ(IsCalendarStamp(PackLastRun(c.day, c.month, c.year, c.hour, c.minute, c.half_seconds)), c.real);
+  }
+}
+
 }  // namespace
 }  // namespace vuno

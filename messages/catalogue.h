@@ -25,6 +25,7 @@ struct WebTexts {
   std::string_view lang;  // the lang attribute of the page
   std::string_view title;  // "%s": the board
   std::string_view period;  // "%s" from, "%s" to
+  std::string_view period_since_last_run;  // "%s" to: the last-run time names no calendar day
   std::string_view totals;
   std::string_view areas_seen;
   std::string_view messages_in_bases;

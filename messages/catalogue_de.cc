@@ -104,6 +104,7 @@ const Catalogue kCatalogueDe = {
             .lang = "de",
             .title = "Nachrichtenstatistik von %s",
             .period = "Neue Nachrichten vom %s bis %s",
+            .period_since_last_run = "Neue Nachrichten seit dem letzten Lauf bis %s",
             .totals = "Summen",
             .areas_seen = "Bereiche",
             .messages_in_bases = "Nachrichten in den Basen",

@@ -104,6 +104,7 @@ const Catalogue kCatalogueEn = {
             .lang = "en",
             .title = "Message statistics of %s",
             .period = "New messages from %s to %s",
+            .period_since_last_run = "New messages since the last run to %s",
             .totals = "Totals",
             .areas_seen = "Areas",
             .messages_in_bases = "Messages in the bases",

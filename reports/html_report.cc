@@ -504,9 +504,15 @@ HtmlWriterSections HtmlWriterParts(const WebReportData& d, const messages::WebTe
   page.Raw("</style>\n</head>\n<body>\n<header>\n<h1>");
   page.Text(board_title);
   page.Raw("</h1>\n<p class=\"period\">");
-  page.Raw(Format(EscapeHtml(t(&WebTexts::period)),
-                  {"<time id=\"period-from\" datetime=\"" + d.period_from + "\">" + Shown(d.period_from) + "</time>",
-                   "<time id=\"period-to\" datetime=\"" + d.period_to + "\">" + Shown(d.period_to) + "</time>"}));
+  const std::string to = "<time id=\"period-to\" datetime=\"" + d.period_to + "\">" + Shown(d.period_to) + "</time>";
+  if (d.period_from) {
+    page.Raw(Format(EscapeHtml(t(&WebTexts::period)),
+                    {"<time id=\"period-from\" datetime=\"" + *d.period_from + "\">" + Shown(*d.period_from) +
+                         "</time>",
+                     to}));
+  } else {
+    page.Raw(Format(EscapeHtml(t(&WebTexts::period_since_last_run)), {to}));
+  }
   page.Raw("</p>\n</header>\n<main>\n");
   Totals(page, t, d);
   Ranking(page, t, d);

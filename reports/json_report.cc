@@ -80,11 +80,18 @@ JsonWriterFields JsonWriterParts(const WebReportData& data) {
   json.Key("version").String(data.version);
   json.Key("board").String(data.board);
   json.Key("period").BeginObject();
-  json.Key("from").String(data.period_from).Key("to").String(data.period_to);
+  json.Key("from");
+  if (data.period_from) {
+    json.String(*data.period_from);
+  } else {
+    json.Null();
+  }
+  json.Key("to").String(data.period_to);
   json.EndObject();
   json.Key("totals").BeginObject();
   json.Key("areas").UInt(data.areas).Key("messages").Int(data.messages).Key("new").UInt(data.newer);
   json.Key("writers").UInt(data.writers).Key("area_errors").UInt(data.area_errors);
+  json.Key("undated").UInt(data.undated);
   json.EndObject();
   json.Key("ranking").BeginArray();
   for (const RankedLine& line : data.ranking) {

@@ -51,8 +51,8 @@ TEST(JsonReport, EveryFieldInItsPlaceWithItsValue) {
       {"board", R"("2:240/1")"},
       {"period", R"({"from": "1995-03-01T00:00:00", "to": "1995-03-06T09:00:00"})"},
       {"period/@keys", R"(["from", "to"])"},
-      {"totals", R"({"areas": 3, "messages": -1, "new": 5, "writers": 2, "area_errors": 2})"},
-      {"totals/@keys", R"(["areas", "messages", "new", "writers", "area_errors"])"},
+      {"totals", R"({"areas": 3, "messages": -1, "new": 5, "writers": 2, "area_errors": 2, "undated": 0})"},
+      {"totals/@keys", R"(["areas", "messages", "new", "writers", "area_errors", "undated"])"},
       {"ranking", R"([{"rank": 1, "name": "Anna", "messages": 3},
                       {"rank": 2, "name": "<b>\"Bob\" & \\co</b>", "messages": 2}])"},
       {"ranking/0/@keys", R"(["rank", "name", "messages"])"},
@@ -119,7 +119,7 @@ TEST(JsonReport, KeepsItsLayoutByteForByte) {
       "{\n  \"format\": 1,\n  \"program\": \"vuno\",\n  \"version\": \"1.1.0\",\n  \"board\": \"vuno\",\n"
       "  \"period\": {\n    \"from\": \"1980-01-01T23:59:58\",\n    \"to\": \"2026-12-25T10:00:00\"\n  },\n"
       "  \"totals\": {\n    \"areas\": 0,\n    \"messages\": 0,\n    \"new\": 0,\n    \"writers\": 0,\n"
-      "    \"area_errors\": 0\n  },\n"
+      "    \"area_errors\": 0,\n    \"undated\": 0\n  },\n"
       "  \"ranking\": [\n    {\n      \"rank\": 1,\n      \"name\": \"Anna\",\n      \"messages\": 3\n    }\n  ],\n"
       "  \"writers\": [],\n"
       "  \"areas\": [\n    {\n      \"path\": \"a.SQD\",\n      \"format\": \"squish\",\n      \"messages\": 4,\n"
@@ -130,6 +130,9 @@ TEST(JsonReport, KeepsItsLayoutByteForByte) {
       "  \"weekdays\": [\n    2,\n    0,\n    0,\n    0,\n    0,\n    0,\n    0\n  ],\n"
       "  \"receivers\": [],\n  \"subjects\": [],\n  \"bytes\": []\n}\n";
   EXPECT_TRUE(text.ends_with(tail)) << text;
+  d.period_from.reset();  // a last-run time that names no calendar day
+  EXPECT_NE(JsonReport(d).find("  \"period\": {\n    \"from\": null,\n    \"to\": \"2026-12-25T10:00:00\"\n  },\n"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -81,26 +81,30 @@ WebReportData GatherScanFigures(const WebReportInputs& in) {
   data.program = std::string(in.program);
   data.version = std::string(in.version);
   data.board = convert.ToUtf8(in.board);
-  data.period_from = StampText(in.last_run);
+  if (IsCalendarStamp(in.last_run)) data.period_from = StampText(in.last_run);
   data.areas = in.counters.areas_seen;
   data.messages = in.counters.message_total;
   data.area_errors = in.counters.area_errors;
 
-  const scan::DayTally& days = *in.days;
-  for (int year = days.baseYear(); year < days.baseYear() + days.yearCount(); ++year) {
-    for (int month = 1; month <= 12; ++month) {
-      uint64_t month_total = 0;
-      for (int day = 1; day <= 31; ++day) {
-        const uint64_t count = days.Cell(year, month, day);
-        if (count == 0) continue;
-        data.days.push_back({year + 1900, month, day, count});
-        month_total += count;
-      }
-      if (month_total != 0) data.months.push_back({year + 1900, month, 0, month_total});
-    }
-  }
-
+  // The day table counts a message by its fields as they are, so one of month 13 lands
+  // in January of the year after; the lists count only the messages of calendar days,
+  // by date word in the order of time, from the first year the table holds.
   const scan::ExtraTally& extra = *in.extra;
+  const std::vector<uint64_t>& dated = extra.dated_days();
+  const uint32_t first_date = static_cast<uint32_t>(std::max(0, in.days->baseYear() - 80)) << 9;
+  for (uint32_t date = first_date; date < dated.size(); ++date) {
+    const uint64_t count = dated[date];
+    if (count == 0) continue;
+    const int year = static_cast<int>(date >> 9) + 1980;
+    const int month = static_cast<int>((date >> 5) & 0x0F);
+    data.days.push_back({year, month, static_cast<int>(date & 0x1F), count});
+    if (data.months.empty() || data.months.back().year != year || data.months.back().month != month) {
+      data.months.push_back({year, month, 0, 0});
+    }
+    data.months.back().messages += count;
+  }
+  data.undated = extra.undated();
+
   for (const scan::AreaFigures& area : extra.areas()) {
     data.area_lines.push_back({convert.ToUtf8(area.path), area.format, area.status, area.messages, area.newer});
   }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -60,16 +61,20 @@ struct WebReportData {
   std::string program;
   std::string version;
   std::string board;
-  std::string period_from;  // "YYYY-MM-DDTHH:MM:SS"
+  // "YYYY-MM-DDTHH:MM:SS"; none when the last-run stamp names no day and time of the
+  // calendar.
+  std::optional<std::string> period_from;
   std::string period_to;
   uint64_t areas = 0;
   int64_t messages = 0;
   uint64_t newer = 0;
   uint64_t writers = 0;
   uint64_t area_errors = 0;
+  uint64_t undated = 0;  // newer messages whose stamp names no day and time of the calendar
   std::vector<RankedLine> ranking;
   std::vector<WriterLine> top_writers;
   std::vector<AreaLine> area_lines;
+  // The days and months of the day table whose newer messages carry calendar stamps.
   std::vector<DayLine> days;
   std::vector<DayLine> months;
   std::array<uint64_t, 24> hours{};

@@ -87,25 +87,74 @@ TEST(WebReportData, BusiestWritersStopAtFifty) {
   EXPECT_EQ(d.top_writers.back().name, "W149");
 }
 
-TEST(WebReportData, PeriodDaysAndMonths) {
+PackedStamp StampAt(int year, int month, int day, int hour, int minute = 0, int half_seconds = 0) {
+  return Stamp(year, month, day, hour) | static_cast<uint32_t>(minute << 5 | half_seconds);
+}
+
+// The lists count the messages of calendar days only, wherever the day table put the
+// others (a message of month 13 lands in January of the next year there).
+TEST(WebReportData, PeriodDaysAndMonthsOfCalendarStampsOnly) {
   Fixture f;
-  f.days.Count(95, 3, 4);
-  f.days.Count(95, 3, 4);
-  f.days.Count(95, 2, 31);  // a day the calendar lacks, listed as the day table holds it
-  f.days.Count(96, 1, 1);
+  f.extra.AreaBegun("a.SQD");
+  for (const PackedStamp stamp :
+       {StampAt(1995, 3, 4, 9), StampAt(1995, 3, 4, 23, 59, 29), StampAt(1996, 1, 1, 0), StampAt(1995, 2, 28, 1)}) {
+    f.extra.Count({.arrived = stamp, .to = "All", .subject = "x"});
+  }
+  for (const PackedStamp stamp : {StampAt(1995, 2, 31, 9), StampAt(1995, 2, 29, 9), StampAt(1995, 13, 1, 9),
+                                  StampAt(1995, 0, 5, 9), StampAt(1995, 4, 0, 9), StampAt(1995, 3, 4, 24),
+                                  StampAt(1995, 3, 4, 9, 60), StampAt(1995, 3, 4, 9, 0, 30)}) {
+    f.extra.Count({.arrived = stamp, .to = "All", .subject = "x"});
+  }
+  f.extra.AreaEnded(12, false);
   const WebReportData d = GatherWebReportData(f.Inputs());
   EXPECT_EQ(d.period_from, "1980-01-01T23:59:58");
   EXPECT_EQ(d.period_to, "2026-12-23T09:05:07");
   ASSERT_EQ(d.days.size(), 3u);
-  EXPECT_EQ(d.days[0].year, 1995);
-  EXPECT_EQ(d.days[0].month, 2);
-  EXPECT_EQ(d.days[0].day, 31);
+  EXPECT_EQ(DayLineText(d.days[0]), "1995-02-28");
+  EXPECT_EQ(DayLineText(d.days[1]), "1995-03-04");
   EXPECT_EQ(d.days[1].messages, 2u);
+  EXPECT_EQ(DayLineText(d.days[2]), "1996-01-01");
+  EXPECT_EQ(d.days[2].messages, 1u);
   ASSERT_EQ(d.months.size(), 3u);
-  EXPECT_EQ(d.months[1].month, 3);
+  EXPECT_EQ(DayLineText(d.months[1]), "1995-03");
   EXPECT_EQ(d.months[1].messages, 2u);
-  EXPECT_EQ(d.months[2].year, 1996);
+  EXPECT_EQ(DayLineText(d.months[2]), "1996-01");
+  EXPECT_EQ(d.undated, 8u);
+  uint64_t hours = 0, weekdays = 0;
+  for (const uint64_t n : d.hours) hours += n;
+  for (const uint64_t n : d.weekdays) weekdays += n;
+  EXPECT_EQ(hours, 4u);
+  EXPECT_EQ(weekdays, 4u);
+  EXPECT_EQ(d.hours[23], 1u);
   EXPECT_EQ(StampText(0x1F216000), "1995-09-01T12:00:00");
+}
+
+// Days before the first year of the day table are not listed, as MSG.LST lists none;
+// they are dated all the same.
+TEST(WebReportData, DaysBeforeTheDayTableAreNotListed) {
+  Fixture f;
+  scan::DayTally from_1992(92);
+  f.extra.AreaBegun("a.SQD");
+  f.extra.Count({.arrived = StampAt(1991, 12, 31, 9), .to = "All", .subject = "x"});
+  f.extra.Count({.arrived = StampAt(1992, 1, 1, 9), .to = "All", .subject = "x"});
+  f.extra.AreaEnded(2, false);
+  WebReportInputs inputs = f.Inputs();
+  inputs.days = &from_1992;
+  const WebReportData d = GatherWebReportData(inputs);
+  ASSERT_EQ(d.days.size(), 1u);
+  EXPECT_EQ(DayLineText(d.days[0]), "1992-01-01");
+  EXPECT_EQ(d.hours[9], 2u);
+  EXPECT_EQ(d.undated, 0u);
+}
+
+TEST(WebReportData, ALastRunThatNamesNoCalendarTimeGivesNoStart) {
+  for (const PackedStamp last_run : {PackLastRun(1, 0, 80, 23, 59, 29), PackLastRun(30, 2, 126, 12, 0, 0),
+                                     PackLastRun(1, 1, 126, 24, 0, 0), PackLastRun(1, 1, 126, 0, 0, 30)}) {
+    Fixture f;
+    WebReportInputs inputs = f.Inputs();
+    inputs.last_run = last_run;
+    EXPECT_EQ(GatherWebReportData(inputs).period_from, std::nullopt) << std::hex << last_run;
+  }
 }
 
 TEST(WebReportData, TopTwentyByCountThenByBytesWithHiddenReceiversAndWritersLeftOut) {

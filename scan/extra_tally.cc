@@ -114,7 +114,7 @@ size_t ReplyMarkLength(std::string_view text) {
 
 }  // namespace
 
-ExtraTally::ExtraTally(std::unique_ptr<JobQueue> jobs) : jobs_(std::move(jobs)) {
+ExtraTally::ExtraTally(std::unique_ptr<JobQueue> jobs) : dated_days_(size_t{1} << 16), jobs_(std::move(jobs)) {
   // One batch for each job the queue may still hold, one for the walk to fill.
   batches_.resize((jobs_ != nullptr ? jobs_->capacity() : 0) + 1);
   streaming_ = jobs_ != nullptr && jobs_->capacity() > 0;
@@ -145,13 +145,19 @@ void ExtraTally::Count(const NewerMessage& message) {
   const uint32_t time = message.arrived & 0xFFFF;
   const uint32_t date = message.arrived >> 16;
   const uint32_t hour = time >> 11;
-  if (hour < 24) ++hours_[hour];
   if (date != last_date_) {
     last_date_ = date;
     last_weekday_ = Weekday(static_cast<int>(date >> 9) + 1980, static_cast<int>((date >> 5) & 0x0F),
                             static_cast<int>(date & 0x1F));
   }
-  if (last_weekday_ >= 0) ++weekdays_[static_cast<size_t>(last_weekday_)];
+  // The date's check is the weekday's, made once for a run of messages of one day.
+  if (last_weekday_ >= 0 && hour < 24 && ((time >> 5) & 0x3F) < 60 && (time & 0x1F) < 30) {
+    ++hours_[hour];
+    ++weekdays_[static_cast<size_t>(last_weekday_)];
+    ++dated_days_[date];
+  } else {
+    ++undated_;
+  }
 
   // The two fields as stored: copying them whole is a few moves of constant size,
   // while finding where their texts end is work the counting thread can do.

@@ -67,10 +67,14 @@ class ExtraTally {
   void Finish();
 
   const std::vector<AreaFigures>& areas() const { return areas_; }
-  // Hour 0 first; messages whose stamp holds no hour from 0 to 23 are left out.
+  // Hour 0 first; messages whose stamp names no day and time of the calendar
+  // (IsCalendarStamp) are left out of these three and counted as undated.
   const std::array<uint64_t, 24>& hours() const { return hours_; }
-  // Monday first; messages whose stamp holds no calendar date are left out.
+  // Monday first.
   const std::array<uint64_t, 7>& weekdays() const { return weekdays_; }
+  // Indexed by the DOS date word of the stamp: only those of calendar days are counted.
+  const std::vector<uint64_t>& dated_days() const { return dated_days_; }
+  uint64_t undated() const { return undated_; }
   const TextTally<kReceiverBytes>& receivers() const;
   const TextTally<kSubjectBytes>& subjects() const;
 
@@ -108,6 +112,8 @@ class ExtraTally {
   std::vector<AreaFigures> areas_;
   std::array<uint64_t, 24> hours_{};
   std::array<uint64_t, 7> weekdays_{};
+  std::vector<uint64_t> dated_days_;
+  uint64_t undated_ = 0;
   uint32_t last_date_ = 0;  // most messages in a row arrive on one day
   int last_weekday_ = -1;
 

@@ -81,7 +81,7 @@ TEST_P(WebReports, TheJsonDocumentCarriesTheRunsFigures) {
       // The single-tasking programs read no Address line.
       {"board", p.threaded ? R"("2:240/5")" : R"("vuno")"},
       {"period/from", R"("1980-01-01T23:59:58")"},
-      {"totals", R"({"areas": 3, "messages": 23, "new": 23, "writers": 7, "area_errors": 1})"},
+      {"totals", R"({"areas": 3, "messages": 23, "new": 23, "writers": 7, "area_errors": 1, "undated": 0})"},
       {"ranking/#", std::to_string(ranking.size())},
       {"writers/#", "6"},  // Hidden Hugo left out
       {"writers/5", R"({"name": "Bob", "messages": 1, "local": false})"},
