@@ -24,8 +24,8 @@ class FileIdentity {
   static FileIdentity OfOpenFile(int fd);
 
   bool exists() const { return exists_; }
-  // True when both name one file. A path whose links cannot be followed (a loop) names
-  // no file.
+  // True when both name one file: both exist and are one, or neither exists yet and
+  // both are one name. A path whose links cannot be followed (a loop) names no file.
   bool SameFileAs(const FileIdentity& other) const;
 
  private:

@@ -45,17 +45,29 @@ std::optional<std::string> FinalLinkTarget(const std::string& path) {
 }
 
 FileIdentity FileIdentity::OfPath(const std::string& path) {
+  // One look for the names of a board, most of which name no file or no link.
   FileIdentity identity;
-  const std::optional<std::string> target = FinalLinkTarget(path);
-  if (!target) return identity;
-  identity.resolvable_ = true;
-  identity.target_ = *target;
   struct stat st {};
-  if (::stat(target->c_str(), &st) == 0) {
-    identity.exists_ = true;
-    identity.device_ = st.st_dev;
-    identity.inode_ = st.st_ino;
+  if (::lstat(path.c_str(), &st) != 0) {
+    identity.resolvable_ = true;
+    identity.target_ = path;
+    return identity;
   }
+  if (S_ISLNK(st.st_mode)) {
+    const std::optional<std::string> target = FinalLinkTarget(path);
+    if (!target) return identity;
+    identity.target_ = *target;
+    if (::stat(target->c_str(), &st) != 0) {
+      identity.resolvable_ = true;
+      return identity;
+    }
+  } else {
+    identity.target_ = path;
+  }
+  identity.resolvable_ = true;
+  identity.exists_ = true;
+  identity.device_ = st.st_dev;
+  identity.inode_ = st.st_ino;
   return identity;
 }
 
@@ -87,11 +99,10 @@ std::string FileIdentity::LastPart() const {
 }
 
 bool FileIdentity::SameFileAs(const FileIdentity& other) const {
-  if (!resolvable_ || !other.resolvable_) return false;
-  if (exists_ && other.exists_) return device_ == other.device_ && inode_ == other.inode_;
-  // A file that exists and a name where none does yet can be one file only when they
-  // are one name; an open file has none to compare.
-  if (target_.empty() || other.target_.empty()) return false;
+  if (!resolvable_ || !other.resolvable_ || exists_ != other.exists_) return false;
+  if (exists_) return device_ == other.device_ && inode_ == other.inode_;
+  // Two names of files still to be made are one when their folders are one folder and
+  // their last parts are equal.
   const std::string mine = LastPart();
   const std::string theirs = other.LastPart();
   const bool plain = mine != "." && mine != ".." && !mine.empty() && theirs != "." && theirs != ".." &&
