@@ -25,7 +25,8 @@ BoardFiles::BoardFiles(const RunState& state) {
                                   std::string("bottom.mec")}) {
     Add(path);
   }
-  if (!state.bulletin_path.empty()) Add(state.bulletin_path);
+  // Also where this run made no bulletin: the one of an earlier run stays.
+  if (s.MecFileGiven) Add(s.MecFile + "VUNO.MEC");
   // Every area the scan met is listed by the name of the file it opened, or of the
   // data file it could not open: the base and a suffix of four.
   if (state.extra) {

@@ -15,7 +15,7 @@ namespace vuno::run {
 
 class BoardFiles {
  public:
-  // Once the scan has listed the areas and the ranking files are written.
+  // Once the scan has listed the areas.
   explicit BoardFiles(const RunState& state);
 
   // True when `report` names one of the board's files.
