@@ -2,8 +2,9 @@
 // (a 4-byte little-endian length of the .JHR, another of the .JDT, then the .JHR, the
 // .JDT and the .JDX bytes), written to a fresh folder; then one message is appended as
 // the poster does, and when that worked, another. A base the independent checker finds
-// sound must take the message and stay sound with it as its last indexed message and
-// every earlier one kept; a base that does not take it must be left byte for byte.
+// sound must take the message and stay sound with it as its last indexed message, every
+// earlier one kept and the headers a dead writer left unindexed indexed before it; a
+// base that does not take it must be left byte for byte.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -55,8 +56,9 @@ std::optional<JamBase> AppendOnce(const JamBase& before) {
     VUNO_FUZZ_CHECK(after.jhr == before.jhr && after.jdt == before.jdt && after.jdx == before.jdx);
     return std::nullopt;
   }
-  // Whatever the base: the old index and texts are kept, one record is added.
-  VUNO_FUZZ_CHECK(after.jdx.size() == before.jdx.size() + 8);
+  // Whatever the base: the old index and texts are kept, records are added (one for
+  // the message, one for each header a dead writer left unindexed).
+  VUNO_FUZZ_CHECK(after.jdx.size() >= before.jdx.size() + 8 && (after.jdx.size() - before.jdx.size()) % 8 == 0);
   VUNO_FUZZ_CHECK(std::equal(before.jdx.begin(), before.jdx.end(), after.jdx.begin()));
   VUNO_FUZZ_CHECK(std::equal(before.jdt.begin(), before.jdt.end(), after.jdt.begin()));
   VUNO_FUZZ_CHECK(std::equal(before.jhr.begin() + 24, before.jhr.begin() + 1024, after.jhr.begin() + 24));
@@ -64,10 +66,14 @@ std::optional<JamBase> AppendOnce(const JamBase& before) {
   const std::vector<std::string> problems = Problems(after);
   for (const std::string& problem : problems) std::fprintf(stderr, "after the append: %s\n", problem.c_str());
   VUNO_FUZZ_CHECK(problems.empty());
-  const auto old_indexed = vuno::testing::ReadJam(before.jhr, before.jdt, before.jdx).Indexed();
+  const vuno::testing::JamRead old_read = vuno::testing::ReadJam(before.jhr, before.jdt, before.jdx);
+  const auto old_indexed = old_read.Indexed();
+  const auto completed = vuno::testing::HeadersToComplete(old_read, before.jdt.size());
   const auto indexed = vuno::testing::ReadJam(after.jhr, after.jdt, after.jdx).Indexed();
-  VUNO_FUZZ_CHECK(indexed.size() == old_indexed.size() + 1);
+  VUNO_FUZZ_CHECK(after.jdx.size() == before.jdx.size() + 8 * (completed.size() + 1));
+  VUNO_FUZZ_CHECK(indexed.size() == old_indexed.size() + completed.size() + 1);
   VUNO_FUZZ_CHECK(std::equal(old_indexed.begin(), old_indexed.end(), indexed.begin()));
+  for (size_t i = 0; i < completed.size(); ++i) VUNO_FUZZ_CHECK(indexed[old_indexed.size() + i] == completed[i].message);
   const vuno::testing::JamMessage& last = indexed.back();
   VUNO_FUZZ_CHECK(last.Subfield(id::kSenderName) == kFrom && last.Subfield(id::kReceiverName) == "All");
   VUNO_FUZZ_CHECK(last.Subfield(id::kSubject) == "Statistics" && last.text == kText);

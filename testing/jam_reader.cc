@@ -1,8 +1,10 @@
 #include "testing/jam_reader.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 
 #include "common/le_bytes.h"
 
@@ -56,6 +58,7 @@ bool DecodeHeader(const Bytes& jhr, const Bytes& jdt, size_t at, JamReadHeader* 
   }
   out->offset = static_cast<uint32_t>(at);
   out->deleted = (m.attribute & kJamDeleted) != 0;
+  out->text_length = text_length;
   *next = static_cast<size_t>(end);
   return true;
 }
@@ -107,6 +110,31 @@ JamRead ReadJam(const Bytes& jhr, const Bytes& jdt, const Bytes& jdx) {
   }
   for (size_t at = 0; at + 8 <= jdx.size(); at += 8) read.index.push_back({Le32(jdx, at), Le32(jdx, at + 4)});
   return read;
+}
+
+std::vector<JamReadHeader> HeadersToComplete(const JamRead& read, uint64_t jdt_size) {
+  std::optional<uint32_t> highest;
+  for (const JamIndexRecord& r : read.index) {
+    if (r.header_offset != 0xFFFFFFFF) highest = std::max(highest.value_or(0), r.header_offset);
+  }
+  std::vector<const JamReadHeader*> after;
+  for (const JamReadHeader& h : read.headers) {
+    if (!highest || h.offset > *highest) after.push_back(&h);
+  }
+  std::vector<JamReadHeader> complete;
+  for (size_t i = 0; i < after.size(); ++i) {
+    const JamReadHeader& h = *after[i];
+    uint64_t room = jdt_size;
+    for (size_t j = i + 1; j < after.size(); ++j) {
+      if (after[j]->text_length != 0) room = std::min<uint64_t>(room, after[j]->message.text_offset);
+    }
+    if (h.deleted || uint64_t{h.message.text_offset} + h.text_length > room ||
+        h.message.message_number != uint64_t{read.fixed.base_number} + read.index.size() + complete.size()) {
+      continue;
+    }
+    complete.push_back(h);
+  }
+  return complete;
 }
 
 std::vector<std::string> JamProblems(const Bytes& jhr, const Bytes& jdt, const Bytes& jdx) {

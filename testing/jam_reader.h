@@ -26,6 +26,7 @@ struct JamFixedHeader {
 struct JamReadHeader {
   uint32_t offset = 0;
   bool deleted = false;
+  uint32_t text_length = 0;  // as stored
   JamMessage message;  // text read from the .JDT where it lies wholly inside, else empty
 };
 
@@ -48,6 +49,12 @@ struct JamRead {
 };
 
 JamRead ReadJam(const Bytes& jhr, const Bytes& jdt, const Bytes& jdx);
+
+// The whole headers after the highest indexed one that the next writer indexes and
+// counts before its own message, in file order: not deleted, with the message number
+// their index record will give them, their text wholly inside the .JDT (`jdt_size`
+// bytes) and before the text of any later header of that stretch.
+std::vector<JamReadHeader> HeadersToComplete(const JamRead& read, uint64_t jdt_size);
 
 // Every way the base is not sound: a bad or short fixed header; a header without the
 // signature, cut, or whose subfields do not fill its length; an index whose size is not

@@ -457,30 +457,12 @@ bool OnlyACutHeaderAtTheEnd(const JamBase& b, const JamBase& before) {
   return true;
 }
 
-// The headers after the last indexed one that the next append must complete: whole,
-// not deleted, with their text in the .JDT before the text of any later header,
-// numbered as their records will number them.
 std::vector<JamMessage> HeadersToComplete(const JamBase& b) {
-  const testing::JamRead read = testing::ReadJam(b.jhr, b.jdt, b.jdx);
-  uint32_t last_indexed = 0;
-  for (const testing::JamIndexRecord& r : read.index) {
-    if (!r.blank()) last_indexed = std::max(last_indexed, r.header_offset);
+  std::vector<JamMessage> messages;
+  for (const testing::JamReadHeader& h : testing::HeadersToComplete(testing::ReadJam(b.jhr, b.jdt, b.jdx), b.jdt.size())) {
+    messages.push_back(h.message);
   }
-  std::vector<JamMessage> headers;
-  for (size_t i = 0; i < read.headers.size(); ++i) {
-    const testing::JamReadHeader& h = read.headers[i];
-    bool overlaps_a_later_text = false;
-    for (size_t j = i + 1; j < read.headers.size(); ++j) {
-      const JamMessage& later = read.headers[j].message;
-      overlaps_a_later_text |= !later.text.empty() && h.message.text_offset + h.message.text.size() > later.text_offset;
-    }
-    if (h.offset <= last_indexed || h.deleted || h.message.text.empty() || overlaps_a_later_text ||
-        h.message.message_number != read.fixed.base_number + read.index.size() + headers.size()) {
-      continue;
-    }
-    headers.push_back(h.message);
-  }
-  return headers;
+  return messages;
 }
 
 // A writer killed before or after any change, also while it completes headers another
