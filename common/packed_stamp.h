@@ -32,6 +32,27 @@ inline PackedStamp StampFromMessageDate(const unsigned char* stored) {
   return (v >> 16) | (v << 16);
 }
 
+// The arrival stamps a run counts: later than `after` (the last-run stamp, or the
+// start of a chosen period) and not later than `until` (the last stamp there is,
+// unless the period's end is chosen). Every walk asks this one test, so a new base
+// format counts exactly the same messages.
+class CountedStamps {
+ public:
+  static constexpr PackedStamp kLastStamp = 0xFFFFFFFF;
+
+  // A last-run stamp alone stands for the period open at its end.
+  constexpr CountedStamps(PackedStamp after, PackedStamp until = kLastStamp)
+      : first_(after + 1), width_(until > after ? until - after : 0) {}
+
+  // One subtraction and one unsigned comparison, as cheap as the plain "later than"
+  // test: `stamp - first_` wraps to a large number for every stamp up to `after`.
+  constexpr bool Counts(PackedStamp stamp) const { return stamp - first_ < width_; }
+
+ private:
+  PackedStamp first_;
+  PackedStamp width_;
+};
+
 // The stored date form of a local time; each value cut to its field, odd seconds
 // stored as the even second below.
 std::array<unsigned char, 4> PackDateTime(const LocalTime& t);

@@ -54,5 +54,39 @@ TEST(PackedStamp, CalendarStampsNameARealDayAndTime) {
   }
 }
 
+TEST(CountedStamps, LaterThanTheStartAndUpToTheEnd) {
+  constexpr PackedStamp kStart = 0x1E5A70A4;  // 26 February 1995, 14:05:08
+  constexpr PackedStamp kEnd = 0x1E5B0000;    // 27 February 1995, 00:00:00
+  const CountedStamps open(kStart);
+  const CountedStamps closed(kStart, kEnd);
+  struct Case {
+    PackedStamp stamp;
+    bool open, closed;
+  } cases[] = {
+      {0, false, false},          {kStart - 1, false, false}, {kStart, false, false},
+      {kStart + 1, true, true},   {kEnd - 1, true, true},     {kEnd, true, true},
+      {kEnd + 1, true, false},    {0xFFFFFFFF, true, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(open.Counts(c.stamp), c.open) << std::hex << c.stamp;
+    EXPECT_EQ(closed.Counts(c.stamp), c.closed) << std::hex << c.stamp;
+  }
+}
+
+TEST(CountedStamps, WithoutAnEndEveryStampLaterThanTheStartCounts) {
+  // The plain comparison of the last-run stamp, at the ends of the number range too.
+  for (const PackedStamp after : {0u, 1u, 0x0021BF7Du, 0x7FFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFFFu}) {
+    const CountedStamps counted(after);
+    for (const PackedStamp stamp : {0u, 1u, after - 1, after, after + 1, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu}) {
+      EXPECT_EQ(counted.Counts(stamp), stamp > after) << std::hex << after << " " << stamp;
+    }
+  }
+  // An end not after the start counts nothing.
+  for (const PackedStamp until : {0u, 5u, 10u}) {
+    const CountedStamps empty(10, until);
+    for (const PackedStamp stamp : {0u, 5u, 10u, 11u, 0xFFFFFFFFu}) EXPECT_FALSE(empty.Counts(stamp));
+  }
+}
+
 }  // namespace
 }  // namespace vuno

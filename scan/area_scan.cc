@@ -16,13 +16,13 @@ struct AreaWalk {
   bool damaged;
 };
 
-AreaWalk WalkArea(const OpenedAreaFile& area, PackedStamp last_run, WriterList& writers, DayTally& days,
+AreaWalk WalkArea(const OpenedAreaFile& area, CountedStamps counted, WriterList& writers, DayTally& days,
                   ExtraTally* extra) {
   if (area.format == BaseFormat::kJam) {
-    const JamWalkResult walk = WalkJamHeaders(*area.file, last_run, writers, days, extra);
+    const JamWalkResult walk = WalkJamHeaders(*area.file, counted, writers, days, extra);
     return {walk.count, walk.damaged};
   }
-  const WalkResult walk = WalkSquishData(*area.file, last_run, writers, days, extra);
+  const WalkResult walk = WalkSquishData(*area.file, counted, writers, days, extra);
   return {walk.count, walk.damaged};
 }
 
@@ -66,6 +66,7 @@ class AreaQueue {
 
 ScanOutcome ScanAreas(const ScanInput& input, ScanReporter& reporter, WriterList& writers,
                       DayTally& days, ScanCounters& counters) {
+  const CountedStamps counted(input.last_run, input.until);
   const int64_t start = input.clock->Seconds();
   std::string piece;
   ScanOutcome outcome = ScanOutcome::kCompleted;
@@ -89,7 +90,7 @@ ScanOutcome ScanAreas(const ScanInput& input, ScanReporter& reporter, WriterList
     // After the opening, whose time is the one written back: reading ahead between
     // areas must not move it.
     if (input.read_ahead != nullptr) input.read_ahead->Walking(counters.areas_seen - 1);
-    const AreaWalk walk = WalkArea(area, input.last_run, writers, days, input.extra);
+    const AreaWalk walk = WalkArea(area, counted, writers, days, input.extra);
     counters.message_total += walk.count;
     reporter.AreaCounted(walk.count);
     if (input.extra != nullptr) input.extra->AreaEnded(walk.count, walk.damaged);

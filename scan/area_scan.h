@@ -40,6 +40,7 @@ enum class ScanOutcome { kCompleted, kStoppedOnError };
 struct ScanInput {
   TextReader* area_list;
   PackedStamp last_run;
+  PackedStamp until = CountedStamps::kLastStamp;  // the last arrival stamp counted
   bool stop_on_error;
   DataFileOpener open_data_file;
   Clock* clock;  // for the duration

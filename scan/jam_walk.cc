@@ -205,7 +205,7 @@ struct Subfields {
 
 }  // namespace
 
-JamWalkResult WalkJamHeaders(ByteSource& headers, PackedStamp last_run, WriterList& writers,
+JamWalkResult WalkJamHeaders(ByteSource& headers, CountedStamps counted, WriterList& writers,
                              DayTally& days, ExtraTally* extra) {
   JamWalkResult result;
   ForwardReader reader(headers);
@@ -256,7 +256,7 @@ JamWalkResult WalkJamHeaders(ByteSource& headers, PackedStamp last_run, WriterLi
     if (deleted) continue;
     ++result.count;
     const PackedStamp stamp = stamps.Of(date);
-    if (stamp > last_run) {
+    if (counted.Counts(stamp)) {
       if (!TallyNewer(reader, subfields, stamp, text_length, writers, extra)) {
         --result.count;
         result.damaged = true;

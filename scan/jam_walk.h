@@ -1,6 +1,7 @@
 // The walk over one area's JAM header file (.JHR): every message header from the end
 // of the fixed header to the end of the file, deleted ones skipped, handing every
-// message the tosser put into the base after the last run to the tally. Only the few
+// message the tosser put into the base after the last run (up to the period's end)
+// to the tally. Only the few
 // bytes the job needs are used: subfields are stepped over by their lengths, and the
 // sender's name is read for the newer messages alone.
 #pragma once
@@ -26,7 +27,7 @@ struct JamWalkResult {
 // length it gives, ends the walk with `damaged` set, the headers before it counted.
 // With `extra`, every newer message is handed to it as well (receiver and subject from
 // their subfields), and its text length goes to its writer.
-[[nodiscard]] JamWalkResult WalkJamHeaders(ByteSource& headers, PackedStamp last_run,
+[[nodiscard]] JamWalkResult WalkJamHeaders(ByteSource& headers, CountedStamps counted,
                                            WriterList& writers, DayTally& days, ExtraTally* extra = nullptr);
 
 }  // namespace vuno::scan

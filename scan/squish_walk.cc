@@ -157,7 +157,7 @@ constexpr size_t kExtraBytes = kSubject + squish::kSubjectBytes - kExtraFirst;
 
 }  // namespace
 
-WalkResult WalkSquishData(ByteSource& data, PackedStamp last_run, WriterList& writers,
+WalkResult WalkSquishData(ByteSource& data, CountedStamps counted, WriterList& writers,
                           DayTally& days, ExtraTally* extra) {
   WalkResult result;
   BlockReader reader(data);
@@ -196,7 +196,7 @@ WalkResult WalkSquishData(ByteSource& data, PackedStamp last_run, WriterList& wr
     const uint32_t arrived = LoadLe32(stamp);
     reader.Ahead(offset, static_cast<uint32_t>(next));
     frame_offset = next;
-    if (StampFromMessageDate(stamp) > last_run && !TallyMessage(reader, offset, arrived, writers, days, extra)) {
+    if (counted.Counts(StampFromMessageDate(stamp)) && !TallyMessage(reader, offset, arrived, writers, days, extra)) {
       result.damaged = true;
       break;
     }

@@ -1,6 +1,6 @@
 // The walk over one area's Squish data file: the message count of the base header,
-// then the chain of message frames, handing every message that arrived after the
-// last run to the tally. Only the few bytes the job needs are used.
+// then the chain of message frames, handing every message whose arrival stamp is
+// counted (after the last run, up to the period's end) to the tally. Only the few bytes the job needs are used.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,7 @@ struct WalkResult {
 // negative or past the end, a first frame at offset 0, a link back to a frame
 // already visited) ends the walk with `damaged` set; only frames read in full count.
 // With `extra`, every newer message is also handed to it, from header bytes only.
-[[nodiscard]] WalkResult WalkSquishData(ByteSource& data, PackedStamp last_run, WriterList& writers,
+[[nodiscard]] WalkResult WalkSquishData(ByteSource& data, CountedStamps counted, WriterList& writers,
                                         DayTally& days, ExtraTally* extra = nullptr);
 
 // The name counted for a message whose from-name does not count under its own
