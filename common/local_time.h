@@ -24,7 +24,14 @@ class Clock {
   virtual LocalTime Now() = 0;
   // Seconds since 1970, for durations and serial numbers.
   virtual int64_t Seconds() = 0;
+  // The local time at `seconds` since 1970. A clock without a time zone (a test's)
+  // answers with Now() moved on the calendar by the distance from Seconds().
+  virtual LocalTime At(int64_t seconds);
 };
+
+// `t` moved by `seconds` (earlier when negative) on the calendar, without a time
+// zone: every day has 24 hours. The weekday moves along.
+LocalTime MovedBy(const LocalTime& t, int64_t seconds);
 
 // The 25-character asctime text: "Sun Feb 26 14:05:08 1995\n".
 std::string AscTimeText(const LocalTime& t);

@@ -9,6 +9,7 @@ class SystemClock : public Clock {
  public:
   LocalTime Now() override;
   int64_t Seconds() override;
+  LocalTime At(int64_t seconds) override;
 };
 
 }  // namespace vuno::platform

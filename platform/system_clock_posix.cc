@@ -4,10 +4,11 @@
 
 namespace vuno::platform {
 
-LocalTime SystemClock::Now() {
-  const time_t now = ::time(nullptr);
+namespace {
+
+LocalTime LocalTimeOf(time_t moment) {
   struct tm tm_local {};
-  ::localtime_r(&now, &tm_local);
+  ::localtime_r(&moment, &tm_local);
   LocalTime t;
   t.year = tm_local.tm_year;
   t.month = tm_local.tm_mon;
@@ -18,6 +19,12 @@ LocalTime SystemClock::Now() {
   t.wday = tm_local.tm_wday;
   return t;
 }
+
+}  // namespace
+
+LocalTime SystemClock::Now() { return LocalTimeOf(::time(nullptr)); }
+
+LocalTime SystemClock::At(int64_t seconds) { return LocalTimeOf(static_cast<time_t>(seconds)); }
 
 int64_t SystemClock::Seconds() { return static_cast<int64_t>(::time(nullptr)); }
 
