@@ -6,6 +6,7 @@ namespace vuno {
 enum class ExitCode : int {
   kCompleted = 0,
   kInformationNotWritten = 1,  // --help or --version could not write its answer
+  kBadSwitch = 2,              // a switch of the command line cannot stand; nothing was done
   kAreaOpenFailedStop = 64,    // an area's data file could not be opened under StopOnError
   kAnotherRunWorking = 75,     // another run held the board's lock for the whole wait
   kEchoAreaOpenFailed = 101,   // posting: the echo area cannot be opened

@@ -158,9 +158,19 @@ struct Catalogue {
   std::string_view MsgNothingPosted;     // with SetAuto: the time of the run was not stored
   std::string_view MsgNothingPostedLog;  // time
   std::string_view MsgAnotherRun;        // the board's lock was held for the whole wait
-  std::string_view MsgUsage;           // "%s": the program's name
+  std::string_view MsgUsageLine;       // "%s": the program's name
+  std::string_view MsgUsage;           // "%s" twice: the program's name in the examples
   std::string_view MsgUsagePosting;    // the threaded programs' line about posting
   std::string_view MsgUsageEnd;
+
+  // A switch of the command line that cannot stand; the first "%s" is the program's
+  // name, the second the switch, a third its value.
+  std::string_view MsgSwitchTwice;
+  std::string_view MsgSwitchNoValue;
+  std::string_view MsgSwitchBadTime;
+  std::string_view MsgSwitchBadDays;
+  std::string_view MsgSwitchSinceAndDays;   // "%s": the program's name
+  std::string_view MsgSwitchUntilNotLater;  // "%s": the program's name
 
   // The HTML page and the JSON document.
   std::string_view MsgNoWebReport;     // "%s": the file's name

@@ -80,22 +80,45 @@ const Catalogue kCatalogueDe = {
     .MsgNothingPosted = "\nNichts gesendet: Die Zeit dieses Laufs konnte nicht gespeichert werden",
     .MsgNothingPostedLog = " %02d:%02d:%02d Nichts gesendet: Die Zeit dieses Laufs konnte nicht gespeichert werden\n",
     .MsgAnotherRun = "\nR-FEHLER! Ein anderer vuno-Lauf arbeitet in diesem Verzeichnis",
+    .MsgUsageLine =
+        "Aufruf: %s [-c DATEI] [-l DATEI] [--since ZEIT | --days N] [--until ZEIT] [--html DATEI]"
+        " [--json DATEI]\n",
     .MsgUsage =
-        "Aufruf: %s [-c DATEI] [-l DATEI]\n"
         "Z\x84hlt die seit dem letzten Lauf eingetroffenen Nachrichten in jeder Area der\n"
         "Area-Liste, ordnet die Schreiber nach ihrer Zahl und schreibt die Berichte.\n"
         "\n"
         "  -c DATEI       liest die Konfiguration aus DATEI statt aus vuno.cfg\n"
         "                 (eine so genannte Datei wird nie geschrieben)\n"
         "  -l DATEI       liest die Area-Liste aus DATEI statt aus liste.lst\n"
+        "  --since ZEIT   z\x84hlt die nach ZEIT statt nach dem letzten Lauf\n"
+        "                 eingetroffenen Nachrichten; ZEIT ist eine Ortszeit wie\n"
+        "                 2026-11-01, 2026-11-01T18:30 oder 2026-11-01T18:30:00\n"
+        "  --days N       z\x84hlt die Nachrichten der letzten N x 24 Stunden (N 1 bis 36500)\n"
+        "  --until ZEIT   z\x84hlt nur die bis ZEIT eingetroffenen Nachrichten (ein Datum\n"
+        "                 allein: bis zu seinem Ende)\n"
+        "  --html DATEI   schreibt die Webseite in DATEI, wie HtmlFile\n"
+        "  --json DATEI   schreibt das JSON-Dokument in DATEI, wie JsonFile\n"
         "  -h, --help     zeigt diesen Text und endet\n"
         "      --version  zeigt die Version des Programms und endet\n"
+        "\n"
+        "Mit --since, --days oder --until wird die Zeit dieses Laufs nicht in vuno.cfg\n"
+        "gespeichert. Eine Seite des Novembers und eine der letzten sieben Tage:\n"
+        "  %s --since 2026-11-01 --until 2026-11-30 --html nov.html\n"
+        "  %s --days 7 --html woche.html\n"
         "\n"
         "Liest vuno.cfg, liste.lst, die darin genannten Nachrichtenbasen, user.bbs,\n"
         "top.mec und bottom.mec. Schreibt user.lst, msg.lst, das Bulletin VUNO.MEC, das\n"
         "Protokoll VUNO.LOG und mit SetAuto die Zeit dieses Laufs in vuno.cfg.\n",
-    .MsgUsagePosting = "Sendet die Rangliste in die EchoArea, wenn eine eingestellt ist.\n",
+    .MsgUsagePosting = "Sendet die Rangliste in die EchoArea, wenn eine eingestellt ist, au\xE1" "er bei\n"
+                       "einem Lauf mit --since, --days oder --until.\n",
     .MsgUsageEnd = "Siehe vuno-de(1).\n",
+    .MsgSwitchTwice = "%s: %s darf nur einmal stehen\n",
+    .MsgSwitchNoValue = "%s: %s braucht einen Wert\n",
+    .MsgSwitchBadTime = "%s: %s %s: erwartet eine Ortszeit wie 2026-11-01, 2026-11-01T18:30 oder"
+                        " 2026-11-01T18:30:00 vom 1980-01-01 bis 2107-12-31\n",
+    .MsgSwitchBadDays = "%s: %s %s: erwartet eine Zahl von Tagen von 1 bis 36500\n",
+    .MsgSwitchSinceAndDays = "%s: --since und --days schlie\xE1" "en einander aus\n",
+    .MsgSwitchUntilNotLater = "%s: --until muss nach dem Beginn des Zeitraums liegen\n",
 
     .MsgNoWebReport = "\nW-FEHLER! K\x94" "nnte Datei nicht bearbeiten : %s",
     .MsgNoWebReportLog = "W-FEHLER! K\x94" "nnte Datei nicht bearbeiten : %s\n",

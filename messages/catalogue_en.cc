@@ -80,22 +80,44 @@ const Catalogue kCatalogueEn = {
     .MsgNothingPosted = "\nNothing posted: the time of this run could not be stored",
     .MsgNothingPostedLog = " %02d:%02d:%02d Nothing posted: the time of this run could not be stored\n",
     .MsgAnotherRun = "\nR-ERROR! Another vuno run is working in this directory",
+    .MsgUsageLine =
+        "Usage: %s [-c FILE] [-l FILE] [--since WHEN | --days N] [--until WHEN] [--html FILE] [--json FILE]\n",
     .MsgUsage =
-        "Usage: %s [-c FILE] [-l FILE]\n"
         "Counts the messages that arrived since the last run in every area of the area\n"
         "list, ranks the board's writers and writes the reports.\n"
         "\n"
         "  -c FILE        read the configuration from FILE instead of vuno.cfg\n"
         "                 (a file named so is never written)\n"
         "  -l FILE        read the area list from FILE instead of liste.lst\n"
+        "  --since WHEN   count the messages that arrived after WHEN instead of after\n"
+        "                 the last run; WHEN is a local time YYYY-MM-DD,\n"
+        "                 YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS\n"
+        "  --days N       count the messages of the last N x 24 hours (N 1 to 36500)\n"
+        "  --until WHEN   count only the messages that arrived up to WHEN (a date\n"
+        "                 alone: up to its end)\n"
+        "  --html FILE    write the web page into FILE, as HtmlFile does\n"
+        "  --json FILE    write the JSON document into FILE, as JsonFile does\n"
         "  -h, --help     show this text and exit\n"
         "      --version  show the program's version and exit\n"
+        "\n"
+        "With --since, --days or --until the time of this run is not stored in\n"
+        "vuno.cfg. A page of November, and one of the last seven days:\n"
+        "  %s --since 2026-11-01 --until 2026-11-30 --html nov.html\n"
+        "  %s --days 7 --html week.html\n"
         "\n"
         "Reads vuno.cfg, liste.lst, the message bases it lists, user.bbs, top.mec and\n"
         "bottom.mec. Writes user.lst, msg.lst, the bulletin VUNO.MEC, the log VUNO.LOG\n"
         "and, with SetAuto, the time of this run into vuno.cfg.\n",
-    .MsgUsagePosting = "Posts the ranking into the EchoArea when one is configured.\n",
+    .MsgUsagePosting = "Posts the ranking into the EchoArea when one is configured, except in a run\n"
+                       "with --since, --days or --until.\n",
     .MsgUsageEnd = "See vuno(1) and vuno.cfg(5).\n",
+    .MsgSwitchTwice = "%s: %s may stand only once\n",
+    .MsgSwitchNoValue = "%s: %s needs a value\n",
+    .MsgSwitchBadTime = "%s: %s %s: give a local time YYYY-MM-DD, YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS"
+                        " from 1980-01-01 to 2107-12-31\n",
+    .MsgSwitchBadDays = "%s: %s %s: give a number of days from 1 to 36500\n",
+    .MsgSwitchSinceAndDays = "%s: --since and --days cannot stand together\n",
+    .MsgSwitchUntilNotLater = "%s: --until must be later than the start of the period\n",
 
     .MsgNoWebReport = "\nW-ERROR! Couldn't open %s",
     .MsgNoWebReportLog = "W-ERROR! Couldn't open %s\n",

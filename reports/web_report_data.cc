@@ -120,7 +120,7 @@ WebReportData GatherScanFigures(const WebReportInputs& in) {
 void AddWriterFigures(const WebReportInputs& in, WebReportData& data) {
   Utf8Converter convert(in.charset);
   const ShownWriters shown(*in.roster, *in.hidden_names, in.name_case);
-  data.period_to = LocalTimeText(in.write_back_time);
+  data.period_to = LocalTimeText(in.until ? *in.until : in.write_back_time);
   data.writers = in.writers.size();
   for (const scan::WriterEntry& writer : in.writers) data.newer += writer.msgCount;
 

@@ -99,6 +99,7 @@ struct WebReportInputs {
   scan::ScanCounters counters;
   PackedStamp last_run;
   LocalTime write_back_time;
+  std::optional<LocalTime> until = std::nullopt;  // the chosen end of the period, else the write-back time
 };
 
 [[nodiscard]] WebReportData GatherWebReportData(const WebReportInputs& inputs);

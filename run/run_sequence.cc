@@ -3,6 +3,8 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/first_byte_rule.h"
 #include "common/format.h"
@@ -64,7 +66,8 @@ void AnswerInformationSwitches(const RunState& state, int argc, char** argv) {
     const std::string_view arg(argv[i]);
     bool written;
     if (arg == "--help" || arg == "-h") {
-      written = WriteStandardOutput(Format(state.texts.MsgUsage, {state.program_name}));
+      written = WriteStandardOutput(Format(state.texts.MsgUsageLine, {state.program_name}));
+      written = WriteStandardOutput(Format(state.texts.MsgUsage, {state.program_name, state.program_name})) && written;
       if (state.profile.reads_posting_keys) written = WriteStandardOutput(state.texts.MsgUsagePosting) && written;
       written = WriteStandardOutput(state.texts.MsgUsageEnd) && written;
     } else if (arg == "--version") {
@@ -82,6 +85,44 @@ void LockTheBoard(const RunState& state) {
   if (platform::LockWorkingDirectory(state.lock_patience) != platform::RunLock::kBusy) return;
   WriteStandardError(state.texts.MsgAnotherRun);
   platform::EndProcess(ExitCode::kAnotherRunWorking);
+}
+
+// The switches of a chosen period and of the web reports' files are examined before
+// the banner: one that cannot stand ends the run with the usage line and the reason,
+// before anything is read or written.
+void TakePeriodSwitches(RunState& state, int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  PeriodSwitchesRead read = ReadPeriodSwitches(args, state.clock);
+  if (!read.problem) {
+    state.switches = std::move(read.switches);
+    return;
+  }
+  const messages::Catalogue& t = state.texts;
+  const SwitchProblem& problem = *read.problem;
+  const std::string_view name = state.program_name;
+  std::string reason;
+  switch (problem.fault) {
+    case SwitchFault::kTwice:
+      reason = Format(t.MsgSwitchTwice, {name, problem.switch_name});
+      break;
+    case SwitchFault::kNoValue:
+      reason = Format(t.MsgSwitchNoValue, {name, problem.switch_name});
+      break;
+    case SwitchFault::kBadTime:
+      reason = Format(t.MsgSwitchBadTime, {name, problem.switch_name, problem.value});
+      break;
+    case SwitchFault::kBadDays:
+      reason = Format(t.MsgSwitchBadDays, {name, problem.switch_name, problem.value});
+      break;
+    case SwitchFault::kSinceAndDays:
+      reason = Format(t.MsgSwitchSinceAndDays, {name});
+      break;
+    case SwitchFault::kUntilNotLater:
+      reason = Format(t.MsgSwitchUntilNotLater, {name});
+      break;
+  }
+  WriteStandardError(Format(t.MsgUsageLine, {name}) + reason);
+  platform::EndProcess(ExitCode::kBadSwitch);
 }
 
 // Switches are "-c" and "-l" followed by a file name, attached or as the next
@@ -116,7 +157,8 @@ void OpenAreaList(RunState& state) {
 }
 
 void ReadSettings(RunState& state) {
-  if (!state.config) {
+  // A run of a chosen period stores nothing: vuno.cfg is read as a -c file is.
+  if (!state.config && !state.switches.ChoosesPeriod()) {
     state.config = InputFile::Open(kDefaultConfig, InputFile::Kind::kAny, InputFile::Access::kReadWrite);
   }
   // A read-only configuration still holds the sysop's settings; only the write-back
@@ -129,6 +171,12 @@ void ReadSettings(RunState& state) {
   }
   TextReader reader(*state.config);
   ReadConfiguration(reader, state.profile, state.settings);
+}
+
+// The web reports' switches name the files whatever the configuration says.
+void TakeWebReportSwitches(RunState& state) {
+  if (state.switches.html_file) state.settings.HtmlFile = state.switches.html_file;
+  if (state.switches.json_file) state.settings.JsonFile = state.switches.json_file;
 }
 
 void PrintNotice(const RunState& state) {
@@ -160,7 +208,9 @@ std::unique_ptr<OutputFile> CreateReport(const char* name, std::string_view fail
 
 void Scan(RunState& state) {
   const Settings& s = state.settings;
-  state.last_run = PackLastRun(s.LastDay, s.LastMon, s.LastYea, s.LastHou, s.LastMin, s.LastSec);
+  const PeriodSwitches& period = state.switches;
+  state.last_run = period.since ? period.since->stamp
+                                : PackLastRun(s.LastDay, s.LastMon, s.LastYea, s.LastHou, s.LastMin, s.LastSec);
   TextReader list(*state.area_list);
   ScanReporterForRun reporter(state);
   state.writers.UseFirstByteRule(FirstByteRule(s.CharsetGiven ? std::optional(s.Charset) : std::nullopt));
@@ -170,6 +220,7 @@ void Scan(RunState& state) {
   const scan::ScanInput input{
       .area_list = &list,
       .last_run = state.last_run,
+      .until = period.until ? period.until->stamp : CountedStamps::kLastStamp,
       .stop_on_error = s.StopOnError,
       .open_data_file = platform::MappedFile::Open,
       .clock = &state.clock,
@@ -222,7 +273,9 @@ void EnsureReportsWritten(RunState& state) {
 // Stores the time of this run; false when SetAuto wanted it stored and it was not
 // (the texts are printed and logged), so the run must not post its ranking.
 bool StoreLastRun(RunState& state) {
-  if (!state.settings.SetAuto || !state.config || state.config_from_switch) return true;
+  if (!state.settings.SetAuto || !state.config || state.config_from_switch || state.switches.ChoosesPeriod()) {
+    return true;
+  }
   if (WriteLastRun(*state.config, kDefaultConfig, state.settings, state.profile, state.texts,
                    state.write_back_time)) {
     return true;
@@ -232,8 +285,9 @@ bool StoreLastRun(RunState& state) {
   return false;
 }
 
+// A chosen period's ranking is no regular one and is not posted into the echo.
 bool PostingWanted(const RunState& state) {
-  return state.posting != nullptr && !state.settings.EchoArea.empty();
+  return state.posting != nullptr && !state.settings.EchoArea.empty() && !state.switches.ChoosesPeriod();
 }
 
 // A ranking posted for a period whose end was not stored would be posted again,
@@ -258,6 +312,7 @@ void RunProgram(int argc, char** argv, const ProgramParts& parts) {
   const messages::Catalogue& t = state.texts;
 
   AnswerInformationSwitches(state, argc, argv);
+  TakePeriodSwitches(state, argc, argv);
   PrintBanner(state);
   LockTheBoard(state);
   if (state.profile.day_table_before_switches) CreateDayTable(state);
@@ -265,6 +320,7 @@ void RunProgram(int argc, char** argv, const ProgramParts& parts) {
   if (!state.days) CreateDayTable(state);
   OpenAreaList(state);
   ReadSettings(state);
+  TakeWebReportSwitches(state);
   PrintNotice(state);
   OpenLog(state);
 

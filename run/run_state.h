@@ -18,6 +18,7 @@
 #include "reports/local_roster.h"
 #include "reports/web_report_data.h"
 #include "run/build_profile.h"
+#include "run/period_switches.h"
 #include "run/settings.h"
 #include "scan/area_scan.h"
 #include "scan/day_tally.h"
@@ -58,6 +59,7 @@ struct RunState {
   std::string_view version;
   std::chrono::milliseconds lock_patience;
 
+  PeriodSwitches switches;                      // the command line, then read-only
   Settings settings;                            // ReadConfiguration, then read-only
   std::unique_ptr<platform::InputFile> area_list;
   std::unique_ptr<platform::InputFile> config;  // writable only when it is vuno.cfg

@@ -54,6 +54,7 @@ reports::WebReportInputs Inputs(const RunState& state, const std::string& board,
       .counters = state.counters,
       .last_run = state.last_run,
       .write_back_time = state.write_back_time,
+      .until = state.switches.until ? std::optional(state.switches.until->time) : std::nullopt,
   };
 }
 
