@@ -41,16 +41,17 @@ class CountedStamps {
   static constexpr PackedStamp kLastStamp = 0xFFFFFFFF;
 
   // A last-run stamp alone stands for the period open at its end.
-  constexpr CountedStamps(PackedStamp after, PackedStamp until = kLastStamp)
-      : first_(after + 1), width_(until > after ? until - after : 0) {}
+  constexpr CountedStamps(PackedStamp after, PackedStamp until = kLastStamp) : after_(after), until_(until) {}
 
-  // One subtraction and one unsigned comparison, as cheap as the plain "later than"
-  // test: `stamp - first_` wraps to a large number for every stamp up to `after`.
-  constexpr bool Counts(PackedStamp stamp) const { return stamp - first_ < width_; }
+  // The end is asked only of the stamps after the start: without a chosen end that is
+  // one more comparison, always true, for the messages that are counted anyway.
+  // (The one comparison of `stamp - (after + 1) < until - after` costs more in the
+  // walks' loops: the stamp is copied and subtracted from for every message.)
+  constexpr bool Counts(PackedStamp stamp) const { return stamp > after_ && stamp <= until_; }
 
  private:
-  PackedStamp first_;
-  PackedStamp width_;
+  PackedStamp after_;
+  PackedStamp until_;
 };
 
 // The stored date form of a local time; each value cut to its field, odd seconds

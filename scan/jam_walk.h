@@ -1,9 +1,8 @@
 // The walk over one area's JAM header file (.JHR): every message header from the end
 // of the fixed header to the end of the file, deleted ones skipped, handing every
 // message the tosser put into the base after the last run (up to the period's end)
-// to the tally. Only the few
-// bytes the job needs are used: subfields are stepped over by their lengths, and the
-// sender's name is read for the newer messages alone.
+// to the tally. Only the few bytes the job needs are used: subfields are stepped over
+// by their lengths, and the sender's name is read for the newer messages alone.
 #pragma once
 
 #include <cstdint>

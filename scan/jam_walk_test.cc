@@ -77,6 +77,33 @@ TEST(JamWalk, CountsNewerMessagesByDateProcessed) {
   EXPECT_EQ(all.writers.writerCount(), 5u);  // Anna, Bob, Odd, Carl, Dora
 }
 
+TEST(JamWalk, APeriodsEndLeavesOutTheMessagesAfterIt) {
+  // Up to 3 March 1995, 23:59:59, stored as 23:59:58.
+  const CountedStamps march(kLastRun, PackLastRun(3, 3, 95, 23, 59, 29));
+  const auto base = JamBuilder()
+                        .Add(JamEchoMessage("Anna", JamDate(1995, 3, 1, 12, 0, 0)))   // the start: not counted
+                        .Add(JamEchoMessage("Bob", JamDate(1995, 3, 3, 23, 59, 58)))  // the end: counted
+                        .Add(JamEchoMessage("Bob", JamDate(1995, 3, 3, 23, 59, 59)))  // halved: the end
+                        .Add(JamEchoMessage("Carl", JamDate(1995, 3, 4, 0, 0, 0)))    // after it
+                        .Add(Dated("Dora", 0, JamDate(1995, 3, 5, 0, 0, 0)))          // written after it
+                        .Build();
+  for (const bool with_extra : {false, true}) {
+    SCOPED_TRACE(with_extra);
+    Walked w;
+    ExtraTally extra;
+    extra.AreaBegun("area.JHR");
+    MemoryByteSource source(base.jhr);
+    w.result = WalkJamHeaders(source, march, w.writers, w.days, with_extra ? &extra : nullptr);
+    extra.AreaEnded(w.result.count, w.result.damaged);
+    EXPECT_EQ(w.result.count, 5);  // every message of the base
+    EXPECT_EQ(w.names(), (std::vector<std::string>{"Bob"}));
+    EXPECT_EQ(w.writers.entries()[0].msgCount, 2u);
+    EXPECT_EQ(w.days.Cell(95, 3, 3), 2u);
+    EXPECT_EQ(w.days.Cell(95, 3, 4), 0u);
+    EXPECT_EQ(extra.areas()[0].newer, with_extra ? 2u : 0u);
+  }
+}
+
 TEST(JamWalk, CountsTheHeadersNotTheActiveField) {
   const auto base = JamBuilder()
                         .SetBaseMessageNumber(5000)

@@ -1,6 +1,7 @@
 // The walk over one area's Squish data file: the message count of the base header,
 // then the chain of message frames, handing every message whose arrival stamp is
-// counted (after the last run, up to the period's end) to the tally. Only the few bytes the job needs are used.
+// counted (after the last run, up to the period's end) to the tally. Only the few
+// bytes the job needs are used.
 #pragma once
 
 #include <cstdint>

@@ -66,6 +66,34 @@ TEST(SquishWalk, CountsNewerMessagesByArrivalStamp) {
   EXPECT_EQ(w.days.Cell(95, 3, 4), 1u);
 }
 
+TEST(SquishWalk, APeriodsEndLeavesOutTheMessagesAfterIt) {
+  // Up to 3 March 1995, 23:59:59, stored as 23:59:58.
+  const CountedStamps march(kLastRun, PackLastRun(3, 3, 95, 23, 59, 29));
+  const auto base = SquishBuilder()
+                        .Add(Message("Anna", StoredDate(1995, 3, 1, 12, 0, 0)))    // the start: not counted
+                        .Add(Message("Bob", StoredDate(1995, 3, 3, 23, 59, 58)))   // the end: counted
+                        .Add(Message("Bob", StoredDate(1995, 3, 3, 23, 59, 59)))   // stored as the end
+                        .Add(Message("Carl", StoredDate(1995, 3, 4, 0, 0, 0)))     // after it
+                        .Add(Message("Carl", StoredDate(2005, 1, 1, 0, 0, 0)))
+                        .Build();
+  for (const bool with_extra : {false, true}) {
+    SCOPED_TRACE(with_extra);
+    Walked w;
+    ExtraTally extra;
+    extra.AreaBegun("area.SQD");
+    MemoryByteSource source(base.sqd);
+    w.result = WalkSquishData(source, march, w.writers, w.days, with_extra ? &extra : nullptr);
+    extra.AreaEnded(w.result.count, w.result.damaged);
+    EXPECT_EQ(w.result.count, 5);  // every message of the base
+    ASSERT_EQ(w.writers.writerCount(), 1u);
+    EXPECT_EQ(w.writers.entries()[0].Name(), "Bob");
+    EXPECT_EQ(w.writers.entries()[0].msgCount, 2u);
+    EXPECT_EQ(w.days.Cell(95, 3, 3), 2u);
+    EXPECT_EQ(w.days.Cell(95, 3, 4), 0u);
+    EXPECT_EQ(extra.areas()[0].newer, with_extra ? 2u : 0u);
+  }
+}
+
 TEST(SquishWalk, NameCapture) {
   struct Case {
     const char* name;
