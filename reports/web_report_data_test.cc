@@ -157,6 +157,16 @@ TEST(WebReportData, ALastRunThatNamesNoCalendarTimeGivesNoStart) {
   }
 }
 
+TEST(WebReportData, AChosenEndOfThePeriodIsItsEndAsGiven) {
+  Fixture f;
+  WebReportInputs in = f.Inputs();
+  in.last_run = 0x5D610000;  // 2026-11-01 00:00:00
+  in.until = LocalTime{.year = 126, .month = 10, .mday = 30, .hour = 23, .minute = 59, .second = 59};
+  const WebReportData d = GatherWebReportData(in);
+  EXPECT_EQ(d.period_from, "2026-11-01T00:00:00");
+  EXPECT_EQ(d.period_to, "2026-11-30T23:59:59");  // not the write-back time
+}
+
 TEST(WebReportData, TopTwentyByCountThenByBytesWithHiddenReceiversAndWritersLeftOut) {
   Fixture f;
   f.hidden = {"Sysop"};
