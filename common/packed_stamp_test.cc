@@ -77,7 +77,8 @@ TEST(CountedStamps, WithoutAnEndEveryStampLaterThanTheStartCounts) {
   // The plain comparison of the last-run stamp, at the ends of the number range too.
   for (const PackedStamp after : {0u, 1u, 0x0021BF7Du, 0x7FFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFFFu}) {
     const CountedStamps counted(after);
-    for (const PackedStamp stamp : {0u, 1u, after - 1, after, after + 1, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu}) {
+    for (const PackedStamp stamp :
+         {0u, 1u, after - 1, after, after + 1, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu}) {
       EXPECT_EQ(counted.Counts(stamp), stamp > after) << std::hex << after << " " << stamp;
     }
   }

@@ -81,7 +81,8 @@ const Catalogue kCatalogueEn = {
     .MsgNothingPostedLog = " %02d:%02d:%02d Nothing posted: the time of this run could not be stored\n",
     .MsgAnotherRun = "\nR-ERROR! Another vuno run is working in this directory",
     .MsgUsageLine =
-        "Usage: %s [-c FILE] [-l FILE] [--since WHEN | --days N] [--until WHEN] [--html FILE] [--json FILE]\n",
+        "Usage: %s [-c FILE] [-l FILE] [--since WHEN | --days N] [--until WHEN] [--html FILE]"
+        " [--json FILE]\n",
     .MsgUsage =
         "Counts the messages that arrived since the last run in every area of the area\n"
         "list, ranks the board's writers and writes the reports.\n"

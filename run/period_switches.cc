@@ -58,7 +58,8 @@ std::optional<int> ParseDays(std::string_view text) {
 }
 
 enum Switch : size_t { kSince, kDays, kUntil, kHtml, kJson, kSwitchCount };
-constexpr std::array<std::string_view, kSwitchCount> kNames = {"--since", "--days", "--until", "--html", "--json"};
+constexpr std::array<std::string_view, kSwitchCount> kNames = {"--since", "--days", "--until", "--html",
+                                                               "--json"};
 
 // Which switch `arg` is, with its value when it is attached after "=".
 std::optional<Switch> Recognise(std::string_view arg, std::optional<std::string_view>& attached) {
@@ -85,7 +86,9 @@ std::optional<LocalTime> ParseWhen(std::string_view text, bool end_of_day) {
       day > DaysInMonth(year, month)) {
     return std::nullopt;
   }
-  if (text.size() == 10) return end_of_day ? Moment(year, month, day, 23, 59, 59) : Moment(year, month, day, 0, 0, 0);
+  if (text.size() == 10) {
+    return end_of_day ? Moment(year, month, day, 23, 59, 59) : Moment(year, month, day, 0, 0, 0);
+  }
   if (text[10] != 'T' || text[13] != ':' || (text.size() == 19 && text[16] != ':')) return std::nullopt;
   const int hour = Digits(text, 11, 2);
   const int minute = Digits(text, 14, 2);
@@ -137,7 +140,9 @@ PeriodSwitchesRead ReadPeriodSwitches(std::span<const std::string_view> args, Cl
         break;
     }
   }
-  if (out.since && out.until && out.until->stamp <= out.since->stamp) return fail(SwitchFault::kUntilNotLater, kUntil);
+  if (out.since && out.until && out.until->stamp <= out.since->stamp) {
+    return fail(SwitchFault::kUntilNotLater, kUntil);
+  }
   return read;
 }
 

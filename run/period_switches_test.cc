@@ -12,7 +12,8 @@ namespace {
 
 // The stamp of a moment, from the field layout: years since 1980, month, day, hour,
 // minute, seconds halved.
-PackedStamp Stamp(uint32_t year, uint32_t month, uint32_t day, uint32_t hour, uint32_t minute, uint32_t second) {
+PackedStamp Stamp(uint32_t year, uint32_t month, uint32_t day, uint32_t hour, uint32_t minute,
+                  uint32_t second) {
   return (year - 1980) << 25 | month << 21 | day << 16 | hour << 11 | minute << 5 | second / 2;
 }
 

@@ -66,8 +66,9 @@ void AnswerInformationSwitches(const RunState& state, int argc, char** argv) {
     const std::string_view arg(argv[i]);
     bool written;
     if (arg == "--help" || arg == "-h") {
-      written = WriteStandardOutput(Format(state.texts.MsgUsageLine, {state.program_name}));
-      written = WriteStandardOutput(Format(state.texts.MsgUsage, {state.program_name, state.program_name})) && written;
+      const std::string_view name = state.program_name;
+      written = WriteStandardOutput(Format(state.texts.MsgUsageLine, {name}));
+      written = WriteStandardOutput(Format(state.texts.MsgUsage, {name, name})) && written;
       if (state.profile.reads_posting_keys) written = WriteStandardOutput(state.texts.MsgUsagePosting) && written;
       written = WriteStandardOutput(state.texts.MsgUsageEnd) && written;
     } else if (arg == "--version") {
@@ -273,9 +274,8 @@ void EnsureReportsWritten(RunState& state) {
 // Stores the time of this run; false when SetAuto wanted it stored and it was not
 // (the texts are printed and logged), so the run must not post its ranking.
 bool StoreLastRun(RunState& state) {
-  if (!state.settings.SetAuto || !state.config || state.config_from_switch || state.switches.ChoosesPeriod()) {
-    return true;
-  }
+  const bool wanted = state.settings.SetAuto && state.config && !state.config_from_switch;
+  if (!wanted || state.switches.ChoosesPeriod()) return true;
   if (WriteLastRun(*state.config, kDefaultConfig, state.settings, state.profile, state.texts,
                    state.write_back_time)) {
     return true;

@@ -81,8 +81,8 @@ TEST(JamWalk, APeriodsEndLeavesOutTheMessagesAfterIt) {
   // Up to 3 March 1995, 23:59:59, stored as 23:59:58.
   const CountedStamps march(kLastRun, PackLastRun(3, 3, 95, 23, 59, 29));
   const auto base = JamBuilder()
-                        .Add(JamEchoMessage("Anna", JamDate(1995, 3, 1, 12, 0, 0)))   // the start: not counted
-                        .Add(JamEchoMessage("Bob", JamDate(1995, 3, 3, 23, 59, 58)))  // the end: counted
+                        .Add(JamEchoMessage("Anna", JamDate(1995, 3, 1, 12, 0, 0)))   // the start: out
+                        .Add(JamEchoMessage("Bob", JamDate(1995, 3, 3, 23, 59, 58)))  // the end: in
                         .Add(JamEchoMessage("Bob", JamDate(1995, 3, 3, 23, 59, 59)))  // halved: the end
                         .Add(JamEchoMessage("Carl", JamDate(1995, 3, 4, 0, 0, 0)))    // after it
                         .Add(Dated("Dora", 0, JamDate(1995, 3, 5, 0, 0, 0)))          // written after it

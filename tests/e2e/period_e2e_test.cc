@@ -49,7 +49,8 @@ TEST_P(Period, SinceAndUntilCountOnlyThePeriodStoreNothingAndPostNothing) {
   const std::string echo_data = board.Read("stats.sqd");
   const std::string echo_index = board.Read("stats.sqi");
   const testing::RunResult run =
-      board.Run(p, {"--since", "2026-11-01", "--until", "2026-11-30", "--html", "nov.html", "--json=nov.json"});
+      board.Run(p, {"--since", "2026-11-01", "--until", "2026-11-30", "--html", "nov.html",
+                    "--json=nov.json"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, Banner(p) + Notice(p) + "\a\a");  // no word of a time not stored
   EXPECT_NE(run.out.find("Total => 11 MSGs"), std::string::npos) << run.out;
@@ -104,7 +105,7 @@ TEST_P(Period, UntilAloneCountsFromTheLastRunAndStoresNothing) {
 // A message `days_ago` x 24 hours (and `hours` more) before the present moment, in the
 // time zone of the runs (UTC).
 testing::SquishMessage ArrivedBefore(const std::string& from, int days_ago, int hours) {
-  const time_t when = std::time(nullptr) - static_cast<time_t>(days_ago) * 86400 - static_cast<time_t>(hours) * 3600;
+  const time_t when = std::time(nullptr) - static_cast<time_t>(days_ago * 86400 + hours * 3600);
   struct tm t {};
   gmtime_r(&when, &t);
   return Arrived(from, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
@@ -151,8 +152,9 @@ TEST_P(Period, SwitchesThatCannotStandEndWith2BeforeTheBanner) {
       Pick(p, "Usage: ", "Aufruf: ") + p.name +
       Pick(p, " [-c FILE] [-l FILE] [--since WHEN | --days N] [--until WHEN] [--html FILE] [--json FILE]\n",
            " [-c DATEI] [-l DATEI] [--since ZEIT | --days N] [--until ZEIT] [--html DATEI] [--json DATEI]\n");
-  const std::string bad_time = Pick(p, ": give a local time YYYY-MM-DD, YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS"
-                                       " from 1980-01-01 to 2107-12-31\n",
+  const std::string bad_time = Pick(p,
+                                    ": give a local time YYYY-MM-DD, YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS"
+                                    " from 1980-01-01 to 2107-12-31\n",
                                     ": erwartet eine Ortszeit wie 2026-11-01, 2026-11-01T18:30 oder"
                                     " 2026-11-01T18:30:00 vom 1980-01-01 bis 2107-12-31\n");
   const std::string bad_days = Pick(p, ": give a number of days from 1 to 36500\n",
@@ -167,12 +169,15 @@ TEST_P(Period, SwitchesThatCannotStandEndWith2BeforeTheBanner) {
       {{"--until", "2026-11-30T24:00"}, "--until 2026-11-30T24:00" + bad_time},
       {{"--days", "0"}, "--days 0" + bad_days},
       {{"--days", "36501"}, "--days 36501" + bad_days},
-      {{"--html", "a.html", "--html", "b.html"}, Pick(p, "--html may stand only once\n", "--html darf nur einmal stehen\n")},
-      {{"--days", "7", "--days", "7"}, Pick(p, "--days may stand only once\n", "--days darf nur einmal stehen\n")},
+      {{"--html", "a.html", "--html", "b.html"},
+       Pick(p, "--html may stand only once\n", "--html darf nur einmal stehen\n")},
+      {{"--days", "7", "--days", "7"},
+       Pick(p, "--days may stand only once\n", "--days darf nur einmal stehen\n")},
       {{"-c", "vuno.cfg", "--json"}, Pick(p, "--json needs a value\n", "--json braucht einen Wert\n")},
       {{"--since", "-l", "liste.lst"}, Pick(p, "--since needs a value\n", "--since braucht einen Wert\n")},
       {{"--since", "2026-11-01", "--days", "7"},
-       Pick(p, "--since and --days cannot stand together\n", "--since und --days schlie\xE1" "en einander aus\n")},
+       Pick(p, "--since and --days cannot stand together\n",
+            "--since und --days schlie\xE1" "en einander aus\n")},
       {{"--since", "2026-11-30", "--until", "2026-11-01"},
        Pick(p, "--until must be later than the start of the period\n",
             "--until muss nach dem Beginn des Zeitraums liegen\n")},
