@@ -71,7 +71,8 @@ TEST_P(Period, SinceAndUntilCountOnlyThePeriodStoreNothingAndPostNothing) {
   EXPECT_EQ(testing::JsonMismatches(
                 board.Read("nov.json"),
                 {{"period", R"({"from": "2026-11-01T00:00:00", "to": "2026-11-30T23:59:59"})"},
-                 {"totals", R"({"areas": 2, "messages": 11, "new": 5, "writers": 3, "area_errors": 0})"},
+                 {"totals",
+                  R"({"areas": 2, "messages": 11, "new": 5, "writers": 3, "area_errors": 0, "undated": 0})"},
                  {"areas/0/new", "3"},
                  {"areas/1/new", "2"},
                  {"hours", "[1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2]"}}),
@@ -144,6 +145,22 @@ TEST_P(Period, TheReportSwitchesNameTheFilesAndTheRunIsARegularOne) {
   // The page of a regular run spans the last run to this one.
   EXPECT_NE(board.Read("switch.html").find("<time id=\"period-from\" datetime=\"2026-01-01T00:00:00\">"),
             std::string::npos);
+}
+
+TEST_P(Period, AReportSwitchNamingAFileOfTheBoardIsRefusedAsItsKeyWouldBe) {
+  const Program& p = GetParam();
+  Board board;
+  MakePeriodBoard(board);
+  const testing::RunResult run =
+      board.Run(p, {"--since", "2026-11-01", "--html", "vuno.cfg", "--json", "net.SQD"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  for (const char* name : {"vuno.cfg", "net.SQD"}) {
+    const std::string text =
+        Pick(p, "\nW-ERROR! Couldn't open ", "\nW-FEHLER! K\x94nnte Datei nicht bearbeiten : ") + name;
+    EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(board.Read("vuno.cfg"), kConfig);
+  EXPECT_EQ(GrandTotalOf(board.Read("msg.lst")), 8u);  // from the start on, both areas read whole
 }
 
 TEST_P(Period, SwitchesThatCannotStandEndWith2BeforeTheBanner) {
