@@ -12,6 +12,7 @@
 #include "platform/background_jobs.h"
 #include "platform/console.h"
 #include "platform/data_read_ahead.h"
+#include "platform/message_directory.h"
 #include "platform/file_facts.h"
 #include "platform/mapped_file.h"
 #include "platform/process_exit.h"
@@ -228,6 +229,7 @@ void Scan(RunState& state) {
       .modified_time = platform::ModifiedTime,
       .extra = state.extra.get(),
       .read_ahead = &read_ahead,
+      .open_directory = [](const std::string& path) { return platform::OpenMessageDirectory(path); },
   };
   if (scan::ScanAreas(input, reporter, state.writers, *state.days, state.counters) ==
       scan::ScanOutcome::kStoppedOnError) {

@@ -26,7 +26,7 @@ std::unique_ptr<ByteSource> OpenEitherSpelling(const std::string& base, const ch
 }  // namespace
 
 OpenedAreaFile OpenAreaFile(const std::string& base, const DataFileOpener& open,
-                            const ModifiedTimeReader& modified_time) {
+                            const ModifiedTimeReader& modified_time, const MessageDirectoryOpener& open_directory) {
   OpenedAreaFile result;
   result.file = OpenEitherSpelling(base, ".SQD", ".sqd", open, modified_time, result.path);
   if (result.file) return result;
@@ -38,6 +38,14 @@ OpenedAreaFile OpenAreaFile(const std::string& base, const DataFileOpener& open,
     result.path = std::move(jam_path);
     result.format = BaseFormat::kJam;
     return result;
+  }
+  if (open_directory) {
+    result.directory = open_directory(base);
+    if (result.directory) {
+      result.path = base.empty() || base.back() != '/' ? base + "/" : base;
+      result.format = BaseFormat::kMsg;
+      return result;
+    }
   }
   result.path = base + ".SQD";
   return result;

@@ -1,7 +1,7 @@
 // Which file of an area the scan reads: the Squish data file, or where none opens the
-// JAM header file, each under its upper- or lower-case suffix. Where both spellings
-// exist, the one modified last is taken: a stale copy under the other name must not
-// hide the live base.
+// JAM header file, each under its upper- or lower-case suffix; where neither opens, the
+// *.MSG directory the path names. Where both spellings exist, the one modified last is
+// taken: a stale copy under the other name must not hide the live base.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/byte_source.h"
+#include "common/message_directory.h"
 #include "common/newer_spelling.h"
 
 namespace vuno::scan {
@@ -20,17 +21,27 @@ namespace vuno::scan {
 using DataFileOpener =
     std::function<std::unique_ptr<ByteSource>(const std::string& path, bool* not_found)>;
 
-enum class BaseFormat { kSquish, kJam };
+// Lists a *.MSG directory; null when it is none or cannot be listed.
+using MessageDirectoryOpener = std::function<std::unique_ptr<MessageDirectory>(const std::string& path)>;
+
+enum class BaseFormat { kSquish, kJam, kMsg };
 
 struct OpenedAreaFile {
-  std::unique_ptr<ByteSource> file;  // null when no file of the area opens
-  std::string path;                  // the file opened, or the ".SQD" name when none did
+  std::unique_ptr<ByteSource> file;  // null when no file of the area opens, and for kMsg
+  std::unique_ptr<MessageDirectory> directory;  // kMsg only
+  // The file opened, the directory with a "/" at its end, or the ".SQD" name when none
+  // opened.
+  std::string path;
   BaseFormat format = BaseFormat::kSquish;
+
+  bool opened() const { return file != nullptr || directory != nullptr; }
 };
 
 // Opens the file of the area at `base` (the path without suffix). Without
-// `modified_time` the upper-case spelling always comes first.
+// `modified_time` the upper-case spelling always comes first; without `open_directory`
+// no *.MSG area is looked for.
 [[nodiscard]] OpenedAreaFile OpenAreaFile(const std::string& base, const DataFileOpener& open,
-                                          const ModifiedTimeReader& modified_time);
+                                          const ModifiedTimeReader& modified_time,
+                                          const MessageDirectoryOpener& open_directory = {});
 
 }  // namespace vuno::scan

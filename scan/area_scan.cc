@@ -5,6 +5,7 @@
 
 #include "scan/area_line.h"
 #include "scan/jam_walk.h"
+#include "scan/msg_walk.h"
 #include "scan/squish_walk.h"
 
 namespace vuno::scan {
@@ -20,6 +21,10 @@ AreaWalk WalkArea(const OpenedAreaFile& area, CountedStamps counted, WriterList&
                   ExtraTally* extra) {
   if (area.format == BaseFormat::kJam) {
     const JamWalkResult walk = WalkJamHeaders(*area.file, counted, writers, days, extra);
+    return {walk.count, walk.damaged};
+  }
+  if (area.format == BaseFormat::kMsg) {
+    const MsgWalkResult walk = WalkMessageDirectory(*area.directory, counted, writers, days, extra);
     return {walk.count, walk.damaged};
   }
   const WalkResult walk = WalkSquishData(*area.file, counted, writers, days, extra);
@@ -73,9 +78,10 @@ ScanOutcome ScanAreas(const ScanInput& input, ScanReporter& reporter, WriterList
   AreaQueue areas(*input.area_list, input.read_ahead);
   while (areas.Next(piece)) {
     ++counters.areas_seen;
-    const OpenedAreaFile area = OpenAreaFile(AreaBasePath(piece), input.open_data_file, input.modified_time);
+    const OpenedAreaFile area =
+        OpenAreaFile(AreaBasePath(piece), input.open_data_file, input.modified_time, input.open_directory);
     const std::string& path = area.path;
-    if (!area.file) {
+    if (!area.opened()) {
       reporter.AreaFailed(path);
       if (input.extra != nullptr) input.extra->AreaFailed(path);
       ++counters.area_errors;

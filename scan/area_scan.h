@@ -1,5 +1,5 @@
-// The area scan: every entry of the area list is walked as a Squish data file or a JAM
-// header file, and each area is reported through a ScanReporter, which owns the texts.
+// The area scan: every entry of the area list is walked as a Squish data file, a JAM
+// header file or a *.MSG directory, and each area is reported through a ScanReporter, which owns the texts.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +47,7 @@ struct ScanInput {
   ModifiedTimeReader modified_time = {};  // without it the upper-case spelling comes first
   ExtraTally* extra = nullptr;  // gathered only for the HTML and JSON reports
   ReadAheadHints* read_ahead = nullptr;  // told of the coming areas; may be null
+  MessageDirectoryOpener open_directory = {};  // without it no *.MSG area is looked for
 };
 
 // Scans every area; stops at the first area that cannot be opened when

@@ -1,0 +1,139 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/message_directory.h"
+
+namespace vuno::platform {
+
+namespace {
+
+int OpenRetrying(int dir, const char* name, int flags) {
+  int fd;
+  do {
+    fd = ::openat(dir, name, flags);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+class PosixMessageFile : public MessageFile {
+ public:
+  PosixMessageFile(int fd, BirthTimes birth) : fd_(fd), birth_(birth) {}
+  ~PosixMessageFile() override { ::close(fd_); }
+  PosixMessageFile(const PosixMessageFile&) = delete;
+  PosixMessageFile& operator=(const PosixMessageFile&) = delete;
+
+  size_t ReadAt(uint64_t offset, unsigned char* dst, size_t n) override {
+    size_t got = 0;
+    while (got < n) {
+      const ssize_t r = ::pread(fd_, dst + got, n - got, static_cast<off_t>(offset + got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;
+      got += static_cast<size_t>(r);
+    }
+    return got;
+  }
+
+  std::optional<LocalTime> BirthTime() override {
+    if (birth_ == BirthTimes::kNone) return std::nullopt;
+    struct statx stx {};
+    if (::statx(fd_, "", AT_EMPTY_PATH, STATX_BTIME, &stx) != 0 || (stx.stx_mask & STATX_BTIME) == 0) {
+      return std::nullopt;
+    }
+    const time_t born = static_cast<time_t>(stx.stx_btime.tv_sec);
+    struct tm fields {};
+    if (::localtime_r(&born, &fields) == nullptr) return std::nullopt;
+    LocalTime t;
+    t.year = fields.tm_year;
+    t.month = fields.tm_mon;
+    t.mday = fields.tm_mday;
+    t.hour = fields.tm_hour;
+    t.minute = fields.tm_min;
+    t.second = fields.tm_sec;
+    t.wday = fields.tm_wday;
+    return t;
+  }
+
+ private:
+  int fd_;
+  BirthTimes birth_;
+};
+
+class PosixMessageDirectory : public MessageDirectory {
+ public:
+  PosixMessageDirectory(int fd, BirthTimes birth) : fd_(fd), birth_(birth) {}
+  ~PosixMessageDirectory() override { ::close(fd_); }
+  PosixMessageDirectory(const PosixMessageDirectory&) = delete;
+  PosixMessageDirectory& operator=(const PosixMessageDirectory&) = delete;
+
+  // Reads the listing through a descriptor of its own, so that fd_ stays for the opens.
+  bool List() {
+    const int listing = ::dup(fd_);
+    if (listing < 0) return false;
+    DIR* dir = ::fdopendir(listing);
+    if (dir == nullptr) {
+      ::close(listing);
+      return false;
+    }
+    bool sound = true;
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(dir);
+      if (entry == nullptr) {
+        sound = errno == 0;
+        break;
+      }
+      const char* name = entry->d_name;
+      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+      names_.emplace_back(name);
+      regular_.push_back(entry->d_type == DT_REG);
+    }
+    ::closedir(dir);
+    return sound;
+  }
+
+  const std::vector<std::string>& names() const override { return names_; }
+
+  std::optional<int64_t> ModifiedTime(size_t index) override {
+    struct stat st {};
+    if (::fstatat(fd_, names_[index].c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+  }
+
+  Opened Open(size_t index) override {
+    const char* name = names_[index].c_str();
+    if (!regular_[index]) {
+      // A link, or a file system that does not say: what the name leads to decides.
+      struct stat st {};
+      if (::fstatat(fd_, name, &st, 0) != 0) return {Opened::Status::kFailed, nullptr};
+      if (!S_ISREG(st.st_mode)) return {Opened::Status::kNotRegular, nullptr};
+    }
+    // Not blocking, should the name have been given to a FIFO since it was listed.
+    const int fd = OpenRetrying(fd_, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return {Opened::Status::kFailed, nullptr};
+    return {Opened::Status::kOpened, std::make_unique<PosixMessageFile>(fd, birth_)};
+  }
+
+ private:
+  int fd_;
+  BirthTimes birth_;
+  std::vector<std::string> names_;
+  std::vector<bool> regular_;  // the listing said: a plain file
+};
+
+}  // namespace
+
+std::unique_ptr<MessageDirectory> OpenMessageDirectory(const std::string& path, BirthTimes birth) {
+  const int fd = OpenRetrying(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  auto directory = std::make_unique<PosixMessageDirectory>(fd, birth);
+  if (!directory->List()) return nullptr;
+  return directory;
+}
+
+}  // namespace vuno::platform
