@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 
+#include "testing/msg_builder.h"
+
 namespace vuno::scan {
 namespace {
 
@@ -60,6 +62,39 @@ TEST(AreaFiles, ChoosesTheFormatAndTheSpelling) {
     Files files{c.times, c.unreadable};
     const OpenedAreaFile opened = OpenAreaFile("a", files.Opener(), files.Times());
     EXPECT_EQ(opened.file != nullptr, c.opened);
+    EXPECT_EQ(opened.path, c.path);
+    if (c.opened) {
+      EXPECT_EQ(opened.format, c.format);
+    }
+  }
+}
+
+TEST(AreaFiles, ADirectoryIsAMsgAreaWhereNoBaseOpens) {
+  struct Case {
+    const char* name;
+    std::string base;
+    std::map<std::string, int64_t> times;
+    std::set<std::string> directories;  // those that can be listed
+    std::string path;
+    BaseFormat format;
+    bool opened;
+  } cases[] = {
+      {"directory", "a", {}, {"a"}, "a/", BaseFormat::kMsg, true},
+      {"directory named with its slash", "/fido/net/", {}, {"/fido/net/"}, "/fido/net/", BaseFormat::kMsg, true},
+      {"squish beside it", "a", {{"a.sqd", 1}}, {"a"}, "a.sqd", BaseFormat::kSquish, true},
+      {"jam beside it", "a", {{"a.JHR", 1}}, {"a"}, "a.JHR", BaseFormat::kJam, true},
+      {"not listed", "a", {}, {}, "a.SQD", BaseFormat::kSquish, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Files files{c.times, {}};
+    const std::set<std::string> directories = c.directories;
+    const MessageDirectoryOpener list = [&](const std::string& path) -> std::unique_ptr<MessageDirectory> {
+      return directories.count(path) != 0 ? std::make_unique<testing::MemoryMessageDirectory>() : nullptr;
+    };
+    const OpenedAreaFile opened = OpenAreaFile(c.base, files.Opener(), files.Times(), list);
+    EXPECT_EQ(opened.opened(), c.opened);
+    EXPECT_EQ(opened.directory != nullptr, c.format == BaseFormat::kMsg);
     EXPECT_EQ(opened.path, c.path);
     if (c.opened) {
       EXPECT_EQ(opened.format, c.format);
