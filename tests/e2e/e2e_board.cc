@@ -1,5 +1,6 @@
 #include "tests/e2e/e2e_board.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace vuno::e2e {
@@ -51,6 +52,33 @@ void Board::AddJamArea(const std::string& base, const std::vector<testing::Squis
   testing::JamBuilder builder;
   for (const testing::SquishMessage& m : messages) builder.Add(AsJamMessage(m));
   if (!builder.Build().Write(dir.Path(base), suffix)) throw std::runtime_error("cannot write " + base);
+}
+
+void Board::AddMsgArea(const std::string& base, const std::vector<testing::SquishMessage>& messages,
+                       std::string (*name)(int number)) {
+  const auto name_of = [&](int number) { return name != nullptr ? name(number) : std::to_string(number) + ".msg"; };
+  testing::MsgFields mark;
+  mark.from = "CrashMail II";
+  mark.subject = "HighWater mark";
+  mark.text = "";
+  dir.MakeDir(base);
+  dir.WriteFile(base + "/" + name_of(1), testing::BuildMsgFile(mark));
+  int number = 2;
+  for (const testing::SquishMessage& m : messages) {
+    dir.WriteFile(base + "/" + name_of(number++), testing::BuildMsgFile(AsMsgFields(m)));
+  }
+}
+
+testing::MsgFields AsMsgFields(const testing::SquishMessage& message) {
+  testing::MsgFields f;
+  f.from = message.from;
+  f.to = message.to;
+  f.subject = message.subject;
+  f.ascii_date = message.date_text;
+  std::copy(message.date_written.begin(), message.date_written.end(), f.written.begin());
+  std::copy(message.date_arrived.begin(), message.date_arrived.end(), f.arrived.begin());
+  f.text = message.control + message.text + std::string(1, '\0');
+  return f;
 }
 
 namespace {

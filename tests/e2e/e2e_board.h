@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testing/jam_builder.h"
+#include "testing/msg_builder.h"
 #include "testing/process_runner.h"
 #include "testing/squish_builder.h"
 #include "testing/temp_dir.h"
@@ -57,6 +58,10 @@ class Board {
   // as JAM keeps them (the arrival stamp as the date processed).
   void AddJamArea(const std::string& base, const std::vector<testing::SquishMessage>& messages,
                   testing::SuffixCase suffix = testing::SuffixCase::kUpper);
+  // Makes the directory `base` a *.MSG area: a high-water-mark record as 1.msg, then
+  // the same messages as message files numbered from 2, named by `name`.
+  void AddMsgArea(const std::string& base, const std::vector<testing::SquishMessage>& messages,
+                  std::string (*name)(int number) = nullptr);
   void Write(const std::string& name, const std::string& bytes) { dir.WriteFile(name, bytes); }
   std::string Read(const std::string& name) const { return dir.ReadFile(name); }
   bool Exists(const std::string& name) const { return dir.Exists(name); }
@@ -69,6 +74,9 @@ class Board {
 
 // The JAM form of a Squish message: the same names, subject, dates and text.
 testing::JamMessage AsJamMessage(const testing::SquishMessage& message);
+
+// The *.MSG form of a Squish message: the same names, subject, dates and text.
+testing::MsgFields AsMsgFields(const testing::SquishMessage& message);
 
 // A message from `from` that arrived at the given local time.
 testing::SquishMessage Arrived(const std::string& from, int year, int month, int day, int hour = 12,

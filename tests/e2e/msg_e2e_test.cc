@@ -1,0 +1,146 @@
+// The same messages kept in *.MSG areas give every output that they give in Squish
+// areas: console, log, rankings, bulletin, day list and the written-back configuration.
+// Only the names of what was read differ: a *.MSG area is named by its directory.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <regex>
+
+#include "testing/text_match.h"
+#include "testing/user_file_builder.h"
+#include "tests/e2e/e2e_board.h"
+
+namespace vuno::e2e {
+namespace {
+
+using testing::SquishMessage;
+using testing::SuffixCase;
+
+class MsgBoards : public ::testing::TestWithParam<Program> {};
+
+const char* kConfig =
+    "; vuno configuration\r\nSetAuto\r\nMecFile\r\nStartLog\r\nLastDay 01\r\nLastMon 03\r\nLastYea 95\r\n"
+    "LastHou 12\r\nLastMin 00\r\nLastSec 00\r\nMaxUser \r\n";
+
+std::vector<SquishMessage> NetMessages() {
+  SquishMessage long_name = Arrived(std::string(36, 'L'), 1995, 3, 6);
+  SquishMessage high_first = Arrived("\x8E" "rger", 1995, 3, 6);
+  SquishMessage old_written = Arrived("Carl", 1995, 3, 7);
+  old_written.date_written = testing::StoredDate(1981, 1, 1, 0, 0, 0);
+  return {Arrived("Anna", 1995, 3, 4), Arrived("Bob", 1995, 2, 1), Arrived("Anna", 1995, 3, 4),
+          Arrived("Anna", 1995, 3, 4, 23, 59, 58), Arrived("Dora", 1995, 3, 1, 12, 0, 0),
+          Arrived("Dora", 1995, 3, 1, 12, 0, 2), long_name, high_first, old_written};
+}
+
+std::vector<SquishMessage> EchoMessages() {
+  return {Arrived("Bob", 1995, 3, 5), Arrived("Carl", 1995, 3, 5), Arrived("Bob", 1995, 4, 5, 0, 0, 0),
+          Arrived("Anna", 1994, 12, 31)};
+}
+
+std::vector<SquishMessage> LocalMessages() { return {Arrived("Eve", 1995, 3, 8), Arrived("Anna", 1995, 3, 9)}; }
+
+void CommonFiles(Board& board) {
+  board.dir.MakeDir("echo");
+  board.dir.MakeDir("local");
+  board.Write("liste.lst", "net\r\n  echo/area\r\nmissing\r\nlocal/area\r\n");
+  board.Write("user.bbs", testing::ToString(testing::UserFileBuilder().Add("Anna").Add("Bob").Add("Dora").Build()));
+  board.Write("top.mec", "[cls]TOP\n");
+  board.Write("bottom.mec", "BOTTOM\n");
+  board.Write("vuno.cfg", kConfig);
+}
+
+void SquishBoard(Board& board) {
+  CommonFiles(board);
+  board.AddArea("net", NetMessages());
+  board.AddArea("echo/area", EchoMessages(), SuffixCase::kLower);
+  board.AddArea("local/area", LocalMessages());
+}
+
+std::string UpperName(int number) { return std::to_string(number) + ".MSG"; }
+std::string ZeroPaddedName(int number) {
+  std::string digits = std::to_string(number);
+  return std::string(4 - digits.size(), '0') + digits + ".msg";
+}
+
+// The *.MSG board as DOS and Unix tossers leave it: upper-case names in one area,
+// zero-padded lower-case ones beside a stale upper-case copy in the other, files that
+// are no messages, and a third area that stays Squish.
+void MsgBoard(Board& board) {
+  CommonFiles(board);
+  board.AddMsgArea("net", NetMessages(), UpperName);
+  board.Write("net/lastread", "\x01\x02");
+  board.AddMsgArea("echo/area", EchoMessages(), ZeroPaddedName);
+  board.Write("echo/area/3.MSG", testing::ToString(testing::BuildMsgFile(AsMsgFields(Arrived("Stale", 1995, 3, 5)))));
+  board.dir.SetModifiedTime("echo/area/3.MSG", 1000);
+  board.Write("echo/area/5.msg.tmp", "not a message");
+  board.AddArea("local/area", LocalMessages());
+}
+
+std::string AsSquishNames(std::string text) {
+  text = std::regex_replace(text, std::regex("net/( |\n|\")"), "net.SQD$1");
+  return std::regex_replace(text, std::regex("echo/area/( |\n|\")"), "echo/area.sqd$1");
+}
+
+std::string WithoutRunTime(const std::string& config) {
+  return std::regex_replace(config, std::regex("(Last(Day|Mon|Yea|Hou|Min|Sec)) [0-9]+"), "$1 ##");
+}
+
+TEST_P(MsgBoards, GiveTheOutputsOfTheSameMessagesInSquish) {
+  const Program& p = GetParam();
+  Board squish;
+  SquishBoard(squish);
+  Board msg;
+  MsgBoard(msg);
+  const testing::RunResult expected = squish.Run(p);
+  const testing::RunResult run = msg.Run(p);
+  ASSERT_TRUE(run.started) << run.error;
+  EXPECT_EQ(run.exit_code, expected.exit_code);
+  EXPECT_NE(run.out.find(" net/ "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(" echo/area/ "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("missing.SQD"), std::string::npos) << run.out;
+  EXPECT_EQ(AsSquishNames(run.out), expected.out);
+  EXPECT_EQ(AsSquishNames(run.err), expected.err);
+  std::string log = AsSquishNames(testing::MaskClock(msg.Read("VUNO.LOG")));
+  std::string expected_log = testing::MaskClock(squish.Read("VUNO.LOG"));
+  if (p.threaded) {
+    const std::regex roster("\n HH:MM:SS (Reading|Lese) USER.BBS ...\n");
+    log = std::regex_replace(log, roster, "");
+    expected_log = std::regex_replace(expected_log, roster, "");
+  }
+  EXPECT_EQ(log, expected_log) << testing::DescribeDifference(expected_log, log);
+  for (const char* name : {"user.lst", "msg.lst"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(msg.Read(name), squish.Read(name));
+  }
+  EXPECT_FALSE(msg.Read("user.lst").empty());
+  EXPECT_EQ(testing::MaskClock(msg.Read("VUNO.MEC")), testing::MaskClock(squish.Read("VUNO.MEC")));
+  EXPECT_EQ(WithoutRunTime(msg.Read("vuno.cfg")), WithoutRunTime(squish.Read("vuno.cfg")));
+}
+
+// A message file too short for its header, or one that cannot be read, is passed over;
+// the area is reported as a damaged chain is, with the directory's path. A FIFO among
+// the messages is never opened, so the run does not wait on it.
+TEST_P(MsgBoards, DamagedMessageFiles) {
+  const Program& p = GetParam();
+  Board board;
+  CommonFiles(board);
+  board.Write("liste.lst", "cut\n");
+  board.Write("vuno.cfg", "NoTone\n");
+  board.AddMsgArea("cut", {Arrived("Anna", 1995, 3, 4), Arrived("Bob", 1995, 3, 4), Arrived("Carl", 1995, 3, 4)});
+  board.Write("cut/3.msg", std::string(189, 'x'));
+  ASSERT_EQ(::mkfifo(board.dir.Path("cut/5.msg").c_str(), 0600), 0);
+  const testing::RunResult run = board.Run(p);
+  ASSERT_TRUE(run.started) << run.error;
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.out.find("cut/   ...   2"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find(p.german ? "\nR-FEHLER! Nachrichtenkette besch\x84" "digt in cut/"
+                                  : "\nR-ERROR! Damaged message chain in cut/"),
+            std::string::npos)
+      << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllPrograms, MsgBoards, ::testing::ValuesIn(AllPrograms()), ProgramTestName());
+
+}  // namespace
+}  // namespace vuno::e2e
