@@ -98,7 +98,7 @@ TEST_P(MsgBoards, GiveTheOutputsOfTheSameMessagesInSquish) {
   EXPECT_EQ(run.exit_code, expected.exit_code);
   EXPECT_NE(run.out.find(" net/ "), std::string::npos) << run.out;
   EXPECT_NE(run.out.find(" echo/area/ "), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("missing.SQD"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("missing.SQD"), std::string::npos) << run.err;
   EXPECT_EQ(AsSquishNames(run.out), expected.out);
   EXPECT_EQ(AsSquishNames(run.err), expected.err);
   std::string log = AsSquishNames(testing::MaskClock(msg.Read("VUNO.LOG")));
