@@ -239,6 +239,16 @@ void OpenTable(Page& page, std::string_view id, const std::string& caption, std:
 
 void CloseTable(Page& page) { page.Raw("</tbody></table></div>\n"); }
 
+std::string_view FormatName(scan::AreaFormat format) {
+  switch (format) {
+    case scan::AreaFormat::kSquish: return "Squish";
+    case scan::AreaFormat::kJam: return "JAM";
+    case scan::AreaFormat::kMsg: return "*.MSG";
+    case scan::AreaFormat::kNone: break;
+  }
+  return "";
+}
+
 void Cell(Page& page, std::string_view text, std::string_view cls = "t") {
   page.Raw("<td class=\"");
   page.Raw(cls);
@@ -416,7 +426,7 @@ void Areas(Page& page, Texts& t, const WebReportData& d) {
   for (const AreaLine& area : d.area_lines) {
     page.Raw("<tr>");
     Cell(page, area.path);
-    Cell(page, area.format == scan::AreaFormat::kJam ? "JAM" : area.format == scan::AreaFormat::kSquish ? "Squish" : "", "");
+    Cell(page, FormatName(area.format), "");
     page.Raw("<td class=\"n\">");
     page.SignedNumber(area.messages);
     page.Raw("</td>");

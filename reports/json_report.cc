@@ -36,6 +36,7 @@ void FormatField(JsonWriter& json, scan::AreaFormat format) {
   switch (format) {
     case scan::AreaFormat::kSquish: json.String("squish"); return;
     case scan::AreaFormat::kJam: json.String("jam"); return;
+    case scan::AreaFormat::kMsg: json.String("msg"); return;
     case scan::AreaFormat::kNone: break;
   }
   json.Null();

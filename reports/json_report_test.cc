@@ -26,7 +26,8 @@ WebReportData Sample() {
   d.top_writers = {{"Anna", 3, true}, {"Guest\xEF\xBF\xBD", 2, false}};
   d.area_lines = {{"/fido/net.SQD", scan::AreaFormat::kSquish, scan::AreaStatus::kOk, 4, 3},
                   {"/fido/jam.JHR", scan::AreaFormat::kJam, scan::AreaStatus::kDamaged, -1, 2},
-                  {"missing.SQD", scan::AreaFormat::kNone, scan::AreaStatus::kMissing, 0, 0}};
+                  {"missing.SQD", scan::AreaFormat::kNone, scan::AreaStatus::kMissing, 0, 0},
+                  {"/fido/netmail/", scan::AreaFormat::kMsg, scan::AreaStatus::kOk, 2, 0}};
   d.days = {{1995, 3, 4, 3}, {1995, 3, 5, 2}};
   d.months = {{1995, 3, 0, 5}};
   d.hours[0] = 1;
@@ -62,7 +63,8 @@ TEST(JsonReport, EveryFieldInItsPlaceWithItsValue) {
       {"areas", R"([
           {"path": "/fido/net.SQD", "format": "squish", "messages": 4, "new": 3, "status": "ok"},
           {"path": "/fido/jam.JHR", "format": "jam", "messages": -1, "new": 2, "status": "damaged"},
-          {"path": "missing.SQD", "format": null, "messages": 0, "new": 0, "status": "missing"}])"},
+          {"path": "missing.SQD", "format": null, "messages": 0, "new": 0, "status": "missing"},
+          {"path": "/fido/netmail/", "format": "msg", "messages": 2, "new": 0, "status": "ok"}])"},
       {"areas/0/@keys", R"(["path", "format", "messages", "new", "status"])"},
       {"days", R"([{"date": "1995-03-04", "messages": 3}, {"date": "1995-03-05", "messages": 2}])"},
       {"months", R"([{"month": "1995-03", "messages": 5}])"},

@@ -17,6 +17,7 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
 
 AreaFormat FormatOfPath(std::string_view path) {
   if (EndsWith(path, ".JHR") || EndsWith(path, ".jhr")) return AreaFormat::kJam;
+  if (EndsWith(path, "/")) return AreaFormat::kMsg;  // a *.MSG directory
   return AreaFormat::kSquish;
 }
 

@@ -25,7 +25,7 @@ namespace vuno::scan {
 inline constexpr size_t kReceiverBytes = 36;
 inline constexpr size_t kSubjectBytes = 72;
 
-enum class AreaFormat { kNone, kSquish, kJam };
+enum class AreaFormat { kNone, kSquish, kJam, kMsg };
 enum class AreaStatus { kOk, kMissing, kDamaged };
 
 struct AreaFigures {

@@ -118,13 +118,16 @@ TEST(ExtraTally, AreasKeepTheirFormatAndStatus) {
   extra.AreaFailed("b.SQD");
   extra.AreaBegun("c.jhr");
   extra.AreaEnded(2, true);
-  ASSERT_EQ(extra.areas().size(), 3u);
+  extra.AreaBegun("/fido/net/");
+  extra.AreaEnded(7, false);
+  ASSERT_EQ(extra.areas().size(), 4u);
   EXPECT_EQ(extra.areas()[0].status, AreaStatus::kOk);
   EXPECT_EQ(extra.areas()[1].status, AreaStatus::kMissing);
   EXPECT_EQ(extra.areas()[1].format, AreaFormat::kNone);
   EXPECT_EQ(extra.areas()[2].status, AreaStatus::kDamaged);
   EXPECT_EQ(extra.areas()[2].format, AreaFormat::kJam);
   EXPECT_EQ(extra.areas()[2].messages, 2);
+  EXPECT_EQ(extra.areas()[3].format, AreaFormat::kMsg);
 }
 
 TEST(TextTally, SumsAmountsPerTextAcrossGrowth) {

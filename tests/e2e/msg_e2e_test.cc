@@ -78,8 +78,8 @@ void MsgBoard(Board& board) {
 }
 
 std::string AsSquishNames(std::string text) {
-  text = std::regex_replace(text, std::regex("net/( |\n|\")"), "net.SQD$1");
-  return std::regex_replace(text, std::regex("echo/area/( |\n|\")"), "echo/area.sqd$1");
+  text = std::regex_replace(text, std::regex("net/( |\n|\"|<)"), "net.SQD$1");
+  return std::regex_replace(text, std::regex("echo/area/( |\n|\"|<)"), "echo/area.sqd$1");
 }
 
 std::string WithoutRunTime(const std::string& config) {
@@ -116,6 +116,39 @@ TEST_P(MsgBoards, GiveTheOutputsOfTheSameMessagesInSquish) {
   EXPECT_FALSE(msg.Read("user.lst").empty());
   EXPECT_EQ(testing::MaskClock(msg.Read("VUNO.MEC")), testing::MaskClock(squish.Read("VUNO.MEC")));
   EXPECT_EQ(WithoutRunTime(msg.Read("vuno.cfg")), WithoutRunTime(squish.Read("vuno.cfg")));
+}
+
+std::string WithoutClock(const std::string& text) {
+  return std::regex_replace(testing::MaskClock(text), std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}"),
+                            "YYYY-MM-DDTHH:MM:SS");
+}
+
+// The web reports of the *.MSG board are those of the Squish board, but for the names
+// of what was read and the format each area is listed with.
+TEST_P(MsgBoards, GiveTheWebReportsOfTheSameMessagesInSquish) {
+  const Program& p = GetParam();
+  const std::string config = std::string(kConfig) + "HtmlFile stats.html\r\nJsonFile stats.json\r\n";
+  Board squish;
+  SquishBoard(squish);
+  squish.Write("vuno.cfg", config);
+  Board msg;
+  MsgBoard(msg);
+  msg.Write("vuno.cfg", config);
+  ASSERT_EQ(squish.Run(p).exit_code, 0);
+  ASSERT_EQ(msg.Run(p).exit_code, 0);
+  const std::string json = msg.Read("stats.json");
+  EXPECT_NE(json.find("\"format\": \"msg\""), std::string::npos) << json;
+  const auto as_squish = [](std::string text) {
+    text = std::regex_replace(text, std::regex("\"format\": \"msg\""), "\"format\": \"squish\"");
+    return WithoutClock(AsSquishNames(text));
+  };
+  // The text bytes of a *.MSG message are all after its header: the Squish messages
+  // of the fixture have no control information, so they are the same.
+  EXPECT_EQ(as_squish(json), WithoutClock(squish.Read("stats.json")));
+  const std::string html = as_squish(msg.Read("stats.html"));
+  const std::string expected_html = WithoutClock(squish.Read("stats.html"));
+  EXPECT_EQ(std::regex_replace(html, std::regex("\\*\\.MSG"), "Squish"), expected_html)
+      << testing::DescribeDifference(expected_html, html);
 }
 
 // A message file too short for its header, or one that cannot be read, is passed over;
