@@ -30,6 +30,10 @@ class FreshFile {
   // Closes the file if still open and renames it to `target`; false (and the fresh
   // file removed) when either fails.
   bool RenameTo(const std::string& target);
+  // Gives the fresh file the name `target` as well, never replacing a file of that
+  // name (kTaken then); the fresh name still goes with the object.
+  enum class Link { kLinked, kTaken, kFailed };
+  Link LinkTo(const std::string& target);
 
  private:
   void GiveBackSlot();

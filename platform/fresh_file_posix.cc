@@ -143,4 +143,10 @@ bool FreshFile::RenameTo(const std::string& target) {
   return true;
 }
 
+FreshFile::Link FreshFile::LinkTo(const std::string& target) {
+  if (slot_ < 0 || !Close()) return Link::kFailed;
+  if (::link(path_.c_str(), target.c_str()) == 0) return Link::kLinked;
+  return errno == EEXIST ? Link::kTaken : Link::kFailed;
+}
+
 }  // namespace vuno::platform

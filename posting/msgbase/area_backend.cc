@@ -2,10 +2,12 @@
 
 #include <utility>
 
+#include "common/msg_names.h"
 #include "posting/msgbase/interrupted_append.h"
 #include "posting/msgbase/jam_append.h"
 #include "posting/msgbase/jam_check.h"
 #include "posting/msgbase/jam_orphans.h"
+#include "posting/msgbase/msg_append.h"
 
 namespace vuno::msgbase {
 
@@ -49,6 +51,35 @@ class Jam : public AreaBackend {
   JamState state_;
 };
 
+// A *.MSG area keeps no lock convention: the lock of other software does nothing for
+// this format, so none is taken; the append never replaces a file instead.
+class Msg : public AreaBackend {
+ public:
+  explicit Msg(std::unique_ptr<MsgIo> io) : io_(std::move(io)) {}
+  BaseCheck ReadUnlocked() override { return Read(); }
+  LockResult Lock() override { return LockResult::kLocked; }
+  void Unlock() override {}
+  BaseCheck ReadUnderLock() override { return Read(); }
+  bool HasRoomForOneMore() const override { return highest_ < kHighestMessageNumber; }
+  AppendResult Append(const NewMessage& message) override { return AppendMsgMessage(*io_, message); }
+  void VisitNewestMessageIds(size_t most, const MessageIdVisitor& visit) override {
+    if (const std::optional<std::vector<std::string>> names = io_->List()) {
+      VisitNewestMsgMessageIds(*io_, *names, most, visit);
+    }
+  }
+
+ private:
+  BaseCheck Read() {
+    const std::optional<std::vector<std::string>> names = io_->List();
+    if (!names) return BaseCheck::kReadFailed;
+    highest_ = HighestMessageNumber(*names);
+    return BaseCheck::kSound;
+  }
+
+  std::unique_ptr<MsgIo> io_;
+  uint32_t highest_ = 0;
+};
+
 }  // namespace
 
 BaseCheck AreaBackend::CheckAtOpen() {
@@ -64,5 +95,11 @@ std::unique_ptr<AreaBackend> SquishBackend(std::unique_ptr<BaseIo> io) {
 }
 
 std::unique_ptr<AreaBackend> JamBackend(std::unique_ptr<JamIo> io) { return std::make_unique<Jam>(std::move(io)); }
+
+}  // namespace vuno::msgbase
+
+namespace vuno::msgbase {
+
+std::unique_ptr<AreaBackend> MsgBackend(std::unique_ptr<MsgIo> io) { return std::make_unique<Msg>(std::move(io)); }
 
 }  // namespace vuno::msgbase

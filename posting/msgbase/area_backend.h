@@ -10,6 +10,7 @@
 #include "posting/msgbase/base_io.h"
 #include "posting/msgbase/jam_io.h"
 #include "posting/msgbase/newest_message_ids.h"
+#include "posting/msgbase/msg_io.h"
 
 namespace vuno::msgbase {
 
@@ -35,5 +36,6 @@ class AreaBackend {
 
 [[nodiscard]] std::unique_ptr<AreaBackend> SquishBackend(std::unique_ptr<BaseIo> io);
 [[nodiscard]] std::unique_ptr<AreaBackend> JamBackend(std::unique_ptr<JamIo> io);
+[[nodiscard]] std::unique_ptr<AreaBackend> MsgBackend(std::unique_ptr<MsgIo> io);
 
 }  // namespace vuno::msgbase

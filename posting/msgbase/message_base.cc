@@ -12,6 +12,7 @@
 #include "posting/msgbase/area_backend.h"
 #include "posting/msgbase/base_files.h"
 #include "posting/msgbase/jam_files.h"
+#include "posting/msgbase/msg_files.h"
 
 namespace vuno::msgbase {
 
@@ -42,6 +43,9 @@ OpenedArea Library::OpenArea(const std::string& base_path, uint16_t mode, uint16
     return {nullptr, AreaOpenError::kUnsupported};
   }
   const bool squish = platform::ModifiedTime(base_path + ".SQD") || platform::ModifiedTime(base_path + ".sqd");
+  if (!squish && !JamHeaderExists(base_path) && IsMsgDirectory(base_path)) {
+    return OpenMsgArea(OpenMsgDirectory(base_path));
+  }
   if (!squish && JamHeaderExists(base_path)) {
     OpenedJamFiles files = OpenJamFiles(base_path);
     if (files.io == nullptr) return {nullptr, OpenError(files.error)};
@@ -55,6 +59,8 @@ OpenedArea Library::OpenArea(const std::string& base_path, uint16_t mode, uint16
 OpenedArea Library::OpenArea(std::unique_ptr<BaseIo> io) const { return OpenChecked(SquishBackend(std::move(io))); }
 
 OpenedArea Library::OpenJamArea(std::unique_ptr<JamIo> io) const { return OpenChecked(JamBackend(std::move(io))); }
+
+OpenedArea Library::OpenMsgArea(std::unique_ptr<MsgIo> io) const { return OpenChecked(MsgBackend(std::move(io))); }
 
 OpenedArea Library::OpenChecked(std::unique_ptr<AreaBackend> base) const {
   if (!open_) return {nullptr, AreaOpenError::kLibraryClosed};

@@ -1,5 +1,5 @@
 // vuno's own message-base layer: the eight operations the statistics poster uses to
-// append one new message to an existing Squish or JAM echo area. It writes what other
+// append one new message to an existing Squish, JAM or *.MSG echo area. It writes what other
 // software of the format writes, only under the byte-0 lock, completes or cuts off what
 // a dead writer left half done, and refuses bases that are not sound otherwise.
 // Results are values; nothing is printed. One thread uses a Library and its handles.
@@ -19,6 +19,7 @@
 #include "posting/msgbase/base_check.h"
 #include "posting/msgbase/base_io.h"
 #include "posting/msgbase/jam_io.h"
+#include "posting/msgbase/msg_io.h"
 
 namespace vuno::msgbase {
 
@@ -95,7 +96,8 @@ class Library {
   // Opens the area: the Squish base named by `base_path` without suffix, as
   // path + ".SQD"/".SQI", or ".sqd"/".sqi" where no file of the upper-case name exists
   // (or where both exist and the lower-case data file is newer). Where no Squish data
-  // file exists, the JAM base of the path (".JHR", ".JDT", ".JDX", chosen alike). The
+  // file exists, the JAM base of the path (".JHR", ".JDT", ".JDX", chosen alike); where
+  // there is none either, the *.MSG area of the directory the path names. The
   // base must exist (mode 0 never creates one) and be sound, or become sound by
   // completing an interrupted append under the lock.
   [[nodiscard]] OpenedArea OpenArea(const std::string& base_path, uint16_t mode,
@@ -103,6 +105,7 @@ class Library {
   // The same over files given by the caller (tests, other file layers).
   [[nodiscard]] OpenedArea OpenArea(std::unique_ptr<BaseIo> io) const;
   [[nodiscard]] OpenedArea OpenJamArea(std::unique_ptr<JamIo> io) const;
+  [[nodiscard]] OpenedArea OpenMsgArea(std::unique_ptr<MsgIo> io) const;
 
   // Closes the library. Areas opened before stay usable until closed.
   void Close() { open_ = false; }

@@ -88,6 +88,10 @@ PostOutcome PostThroughJam(std::unique_ptr<JamIo> io, const PostParts& parts) {
   return PostInto([&io](const Library& library) { return library.OpenJamArea(std::move(io)); }, parts);
 }
 
+PostOutcome PostThroughMsg(std::unique_ptr<MsgIo> io, const PostParts& parts) {
+  return PostInto([&io](const Library& library) { return library.OpenMsgArea(std::move(io)); }, parts);
+}
+
 ExpectedFiles ExpectedAfterAppend(const Bytes& sqd, const Bytes& sqi, const PostParts& parts) {
   ExpectedFiles out{sqd, sqi};
   const uint32_t n = testing::ReadLe32(sqd, sq::kBaseNumMsg);

@@ -44,6 +44,8 @@ PostOutcome PostThrough(std::unique_ptr<BaseIo> io, const PostParts& parts);
 
 // The same over the files of a JAM base given as a JamIo.
 PostOutcome PostThroughJam(std::unique_ptr<JamIo> io, const PostParts& parts);
+// The same over a *.MSG directory given as a MsgIo.
+PostOutcome PostThroughMsg(std::unique_ptr<MsgIo> io, const PostParts& parts);
 
 // Writes the message through an open message handle with the poster's lengths.
 [[nodiscard]] WriteResult WriteParts(Message& message, const PostParts& parts);
