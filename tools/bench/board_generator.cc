@@ -27,7 +27,8 @@ constexpr const char* kUsage =
     "  --zipf S           writer k writes about 1/k^S of the messages (1)\n"
     "  --shuffle-chain    chains visit the frames in a shuffled order, as in aged bases\n"
     "  --jobs N           writing threads, 0 = one per core (0)\n"
-    "  --format F         squish, jam, or mixed: every second area JAM (squish)\n";
+    "  --format F         squish, jam, mixed: every second area JAM, msg: *.MSG\n"
+    "                     directories, three: Squish, JAM and *.MSG in turn (squish)\n";
 
 bool ParseInt(std::string_view text, int& out) {
   char* end = nullptr;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "testing/jam_reader.h"
+#include "testing/msg_builder.h"
 #include "testing/squish_builder.h"
 #include "testing/squish_reader.h"
 #include "testing/temp_dir.h"
@@ -158,6 +159,42 @@ TEST(BoardGenerator, JamAreasHoldTheSameMessagesAsSquishAreas) {
     EXPECT_EQ(indexed[i].date_processed,
               testing::JamDate(1980 + (date >> 9), (date >> 5) & 15, date & 31, time >> 11, (time >> 5) & 63,
                                (time & 31) * 2));
+  }
+}
+
+// A board of the three formats holds every third area as a *.MSG directory: the mark
+// record as 1.msg, then the same messages the Squish form holds, from 2.msg on.
+TEST(BoardGenerator, MsgAreasHoldTheSameMessagesAsSquishAreas) {
+  BoardShape shape;
+  shape.areas = 3;
+  shape.messages = 30;
+  shape.writers = 20;
+  shape.text_bytes = 200;
+  shape.users = 5;
+  shape.seed = 12;
+  TempDir squish, three;
+  ASSERT_EQ(WriteBoard(shape, squish.path()).error, "");
+  shape.format = "three";
+  ASSERT_EQ(WriteBoard(shape, three.path()).error, "");
+  EXPECT_TRUE(three.Exists("areas/AREA0000.SQD"));
+  EXPECT_TRUE(three.Exists("areas/AREA0001.JHR"));
+  ASSERT_EQ(three.Names("areas/AREA0002").size(), 31u);
+  EXPECT_EQ(testing::ReadMsgFile(three.ReadBytes("areas/AREA0002/1.msg"))->subject, "HighWater mark");
+  const auto files = vuno::testing::LoadSquishFiles(squish.Path("areas/AREA0002"));
+  ASSERT_TRUE(files.has_value());
+  const auto read = vuno::testing::ReadSquish(files->sqd, files->sqi);
+  ASSERT_EQ(read.messages.size(), 30u);
+  for (size_t i = 0; i < read.messages.size(); ++i) {
+    const auto& s = read.messages[i].message;
+    const auto m = testing::ReadMsgFile(three.ReadBytes("areas/AREA0002/" + std::to_string(i + 2) + ".msg"));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->from, s.from);
+    EXPECT_EQ(m->to, s.to);
+    EXPECT_EQ(m->subject, s.subject);
+    EXPECT_EQ(m->ascii_date, s.date_text);
+    EXPECT_TRUE(std::equal(m->arrived.begin(), m->arrived.end(), s.date_arrived.begin()));
+    EXPECT_TRUE(std::equal(m->written.begin(), m->written.end(), s.date_written.begin()));
+    EXPECT_EQ(m->text.substr(m->text.find("\r\x01PID") + 1), "\x01PID: vuno-bench 1\r" + s.text + '\0');
   }
 }
 

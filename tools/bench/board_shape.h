@@ -33,7 +33,9 @@ struct BoardShape {
   double zipf_exponent = 1.0; // writer k (from 1) writes about 1 / k^s of the messages
   bool shuffled_chain = false;  // chains visit the frames in a shuffled order, as in aged bases
   int jobs = 0;               // threads writing areas; 0 = one per core
-  std::string format = "squish";  // squish, jam, or mixed (every second area JAM)
+  // squish, jam, mixed (every second area JAM), msg (*.MSG directories) or three
+  // (Squish, JAM and *.MSG in turn)
+  std::string format = "squish";
 };
 
 // The shape's own line for a board folder's description file, so a script can

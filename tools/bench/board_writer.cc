@@ -20,6 +20,7 @@
 #include "tools/bench/board_clock.h"
 #include "tools/bench/board_files.h"
 #include "tools/bench/jam_base_writer.h"
+#include "tools/bench/msg_area_writer.h"
 #include "tools/bench/squish_base_writer.h"
 #include "tools/bench/writer_names.h"
 
@@ -89,9 +90,15 @@ int64_t DataBytes(const SquishBaseWriter&, const std::string& path) {
   return static_cast<int64_t>(std::filesystem::file_size(path + ".SQD"));
 }
 int64_t DataBytes(const JamBaseWriter& base, const std::string&) { return base.DataBytes(); }
+int64_t DataBytes(const MsgAreaWriter& area, const std::string&) { return area.DataBytes(); }
 
-bool IsJamArea(const BoardShape& shape, int area) {
-  return shape.format == "jam" || (shape.format == "mixed" && area % 2 == 1);
+enum class AreaKind { kSquish, kJam, kMsg };
+
+AreaKind KindOfArea(const BoardShape& shape, int area) {
+  if (shape.format == "jam" || (shape.format == "mixed" && area % 2 == 1)) return AreaKind::kJam;
+  if (shape.format == "msg") return AreaKind::kMsg;
+  if (shape.format == "three") return area % 3 == 0 ? AreaKind::kSquish : area % 3 == 1 ? AreaKind::kJam : AreaKind::kMsg;
+  return AreaKind::kSquish;
 }
 
 // Place in the chain of each message as it lies in the file: a shuffle drawn from
@@ -196,8 +203,12 @@ AreaOutcome WriteAreaAs(const BoardPlan& plan, int area, std::vector<char>& writ
 }
 
 AreaOutcome WriteArea(const BoardPlan& plan, int area, std::vector<char>& writer_is_newer) {
-  return IsJamArea(*plan.shape, area) ? WriteAreaAs<JamBaseWriter>(plan, area, writer_is_newer)
-                                      : WriteAreaAs<SquishBaseWriter>(plan, area, writer_is_newer);
+  switch (KindOfArea(*plan.shape, area)) {
+    case AreaKind::kJam: return WriteAreaAs<JamBaseWriter>(plan, area, writer_is_newer);
+    case AreaKind::kMsg: return WriteAreaAs<MsgAreaWriter>(plan, area, writer_is_newer);
+    case AreaKind::kSquish: break;
+  }
+  return WriteAreaAs<SquishBaseWriter>(plan, area, writer_is_newer);
 }
 
 }  // namespace
@@ -214,8 +225,11 @@ std::string CheckShape(const BoardShape& s) {
   if (s.older_percent < 0 || s.older_percent > 100) return "--older must be 0 to 100";
   if (s.span_days < 1) return "--span-days must be at least 1";
   if (s.zipf_exponent < 0) return "--zipf must not be negative";
-  if (s.format != "squish" && s.format != "jam" && s.format != "mixed") {
-    return "--format must be squish, jam or mixed";
+  if (s.format != "squish" && s.format != "jam" && s.format != "mixed" && s.format != "msg" && s.format != "three") {
+    return "--format must be squish, jam, mixed, msg or three";
+  }
+  if ((s.format == "msg" || s.format == "three") && s.messages > 65534) {
+    return "--messages: a *.MSG area holds at most 65534 besides its mark";
   }
   const BoardMoment& m = s.last_run;
   if (m.month < 1 || m.month > 12 || m.day < 1 || m.day > 31 || m.hour < 0 || m.hour > 23 ||
