@@ -10,6 +10,7 @@
 
 #include "testing/bytes.h"
 #include "testing/jam_builder.h"
+#include "testing/msg_builder.h"
 #include "testing/squish_builder.h"
 #include "testing/squish_layout.h"
 #include "testing/user_file_builder.h"
@@ -211,6 +212,42 @@ void AreaListSeeds(const fs::path& dir) {
   Save(dir, "\xEF\xBB\xBF" "area\r\n\xEF\xBB\xBF" "c1\r\n");
 }
 
+// Last run 1 March 1995; flags; the file: stamps in each layout, zero stamps with and
+// without a birth time, date texts of both forms, a mark record, a cut file.
+void MsgFileSeeds(const fs::path& dir) {
+  using vuno::testing::MsgFields;
+  const std::string last_run = "\x00\x60\x61\x1E";
+  const auto save = [&](char flags, const std::string& born, const MsgFields& f, size_t cut = 0) {
+    vuno::testing::Bytes bytes = vuno::testing::BuildMsgFile(f);
+    if (cut != 0) bytes.resize(cut);
+    Save(dir, last_run + flags + born + vuno::testing::ToString(bytes));
+  };
+  MsgFields plain = vuno::testing::MsgEcho("Anna", 1995, 4, 1);
+  save(0, "", plain);
+  save(2, "", plain);
+  MsgFields time_first = plain;
+  time_first.arrived = vuno::testing::MsgStampTimeFirst(1995, 4, 2, 3, 4, 6);
+  save(0, "", time_first);
+  MsgFields zero = plain;
+  zero.arrived = {};
+  zero.written = {};
+  zero.ascii_date = "01 Jan 86  02:34:56";
+  save(1, "\x00\x60\x82\x1E", zero);
+  save(2, "", zero);
+  zero.ascii_date = "Mon  1 Jan 96 02:34";
+  save(0, "", zero);
+  MsgFields mark = plain;
+  mark.subject = "HighWater mark";
+  mark.text = "";
+  save(2, "", mark);
+  save(0, "", plain, 189);
+}
+
+void MsgNameSeeds(const fs::path& dir) {
+  Save(dir, "\x01" "1.msg/\x02" "2.MSG/\x03" "002.msg/\x01lastread/\x05" "65535.msg/\x05" "65536.msg");
+  Save(dir, "\x07" "7.msg/\x07" "7.MSG/\x07" "07.Msg/\x01" "0.msg/\x01.msg/\x01" "9.msg.tmp");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -226,5 +263,7 @@ int main(int argc, char** argv) {
   UserFileSeeds(root / "fuzz_user_file");
   ConfigurationSeeds(root / "fuzz_configuration");
   AreaListSeeds(root / "fuzz_area_list");
+  MsgFileSeeds(root / "fuzz_msg_file");
+  MsgNameSeeds(root / "fuzz_msg_names");
   return 0;
 }

@@ -1,10 +1,12 @@
 // vuno-limit-walker: the least work a scan of the board needs, as a yardstick
 // for vuno. Reads liste.lst and the last-run lines of vuno.cfg, follows each
-// area's frame chain (or, for a JAM area, its headers one after the other) and
-// counts newer messages per writer name and per day.
+// area's frame chain (or, for a JAM area, its headers one after the other; for a
+// *.MSG directory, the listing, then each message file opened, its header read and
+// the file closed) and counts newer messages per writer name and per day.
 // Flags: -lFILE -cFILE (as vuno), --mode mmap|populate|pread, --block BYTES,
 // --threads N, --ahead FRAMES (prefetch distance), --repeat N (best of N walks).
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -37,6 +40,9 @@ constexpr uint32_t kFrameFrom = 32;
 constexpr uint32_t kFrameArrived = 196;
 constexpr uint32_t kFrameNeeded = 200;  // bytes of a frame read for a message
 constexpr uint32_t kLongestStep = 1 << 20;  // of a chain running forward frame by frame
+constexpr size_t kMsgHeader = 190;  // of a *.MSG message file
+constexpr size_t kMsgArrived = 180;
+constexpr size_t kMsgSubject = 72;
 
 enum class Mode { kMmap, kPopulate, kPread };
 
@@ -311,7 +317,7 @@ class Walker {
   AreaCounts WalkJamArea(const std::string& area, LimitTally& tally) {
     AreaCounts counts;
     const int fd = OpenJam(area);
-    if (fd < 0) return counts;
+    if (fd < 0) return WalkMsgArea(area, tally);
     counts.opened = true;
     struct stat st {};
     if (fstat(fd, &st) != 0 || st.st_size < kJamFixedSize) {
@@ -351,6 +357,41 @@ class Walker {
       }
     }
     close(fd);
+    return counts;
+  }
+
+  // Names and numbers as the scan reads them; clashes of one number are not looked
+  // for, nor is the order of the numbers kept: neither costs a read.
+  AreaCounts WalkMsgArea(const std::string& area, LimitTally& tally) {
+    AreaCounts counts;
+    DIR* dir = opendir(area.c_str());
+    if (dir == nullptr) return counts;
+    counts.opened = true;
+    const int dir_fd = dirfd(dir);
+    unsigned char header[kMsgHeader];
+    while (const dirent* entry = readdir(dir)) {
+      const size_t length = std::strlen(entry->d_name);
+      if (length < 5 || strcasecmp(entry->d_name + length - 4, ".msg") != 0) continue;
+      const int fd = openat(dir_fd, entry->d_name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) continue;
+      const ssize_t got = pread(fd, header, sizeof header, 0);
+      close(fd);
+      if (got != static_cast<ssize_t>(sizeof header)) {
+        counts.damaged = true;
+        continue;
+      }
+      // A scanner's high-water-mark record as 1.msg is no message.
+      if (length == 5 && entry->d_name[0] == '1' &&
+          (std::memcmp(header + kMsgSubject, "HighWater mark", 15) == 0 ||
+           std::memcmp(header + kMsgSubject, "High wadda' mark", 17) == 0)) {
+        continue;
+      }
+      ++counts.messages;
+      const uint16_t date = static_cast<uint16_t>(header[kMsgArrived] | header[kMsgArrived + 1] << 8);
+      const uint16_t time = static_cast<uint16_t>(header[kMsgArrived + 2] | header[kMsgArrived + 3] << 8);
+      if ((uint32_t{date} << 16 | time) > last_run_) tally.Count(header, date);
+    }
+    closedir(dir);
     return counts;
   }
 

@@ -6,7 +6,9 @@
 //   read [--readers N] FILE...    reads every file whole, N readers at once (8), and
 //                                 prints the bytes and seconds: the storage's own pace,
 //                                 the yardstick of a scan from a cold cache
-// Dropping clean pages needs no privileges.
+// A FILE written @LIST stands for the files named in LIST, one a line (a board of
+// *.MSG areas has more files than a command line holds). Dropping clean pages needs
+// no privileges.
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -151,6 +154,11 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     if (verb == "read" && std::string_view(argv[i]) == "--readers" && i + 1 < argc) {
       readers = std::max(1, std::atoi(argv[++i]));
+    } else if (argv[i][0] == '@') {
+      std::ifstream list(argv[i] + 1);
+      for (std::string line; std::getline(list, line);) {
+        if (!line.empty()) files.push_back(line);
+      }
     } else {
       files.emplace_back(argv[i]);
     }
