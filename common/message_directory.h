@@ -20,9 +20,17 @@ class MessageFile {
   // Copies up to `n` bytes from `offset` into `dst`; fewer at the end of the file or
   // on a read error.
   virtual size_t ReadAt(uint64_t offset, unsigned char* dst, size_t n) = 0;
+  // The same without waiting for the storage: empty when the bytes are not all in
+  // memory yet (nothing is read then), so that a reader learns a file is cold.
+  virtual std::optional<size_t> ReadCachedAt(uint64_t offset, unsigned char* dst, size_t n) {
+    return ReadAt(offset, dst, n);
+  }
   // When the file was created, as local wall-clock fields; empty where the file system
   // reports no birth time.
   virtual std::optional<LocalTime> BirthTime() = 0;
+  // Tells the storage that the first `n` bytes will be read soon, so that it can read
+  // them while other files are walked. Only advice.
+  virtual void WillRead(size_t /*n*/) {}
 };
 
 class MessageDirectory {

@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -37,6 +38,22 @@ class PosixMessageFile : public MessageFile {
       got += static_cast<size_t>(r);
     }
     return got;
+  }
+
+  std::optional<size_t> ReadCachedAt(uint64_t offset, unsigned char* dst, size_t n) override {
+    struct iovec io {dst, n};
+    ssize_t got;
+    do {
+      got = ::preadv2(fd_, &io, 1, static_cast<off_t>(offset), RWF_NOWAIT);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0 && errno == EAGAIN) return std::nullopt;
+    // Short, or a kernel that does not know the flag: the ordinary read decides.
+    if (got < 0 || static_cast<size_t>(got) < n) return ReadAt(offset, dst, n);
+    return static_cast<size_t>(got);
+  }
+
+  void WillRead(size_t n) override {
+    (void)::posix_fadvise(fd_, 0, static_cast<off_t>(n), POSIX_FADV_WILLNEED);
   }
 
   std::optional<LocalTime> BirthTime() override {

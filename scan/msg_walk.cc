@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <string_view>
 
 #include "common/msg_names.h"
@@ -100,15 +101,34 @@ MsgWalkResult WalkMessageDirectory(MessageDirectory& directory, CountedStamps co
   constexpr size_t kWithText = 8192;
   unsigned char buffer[kWithText];
   const size_t wanted = extra != nullptr ? kWithText : kMsgHeaderBytes;
-  for (const NumberedName& message : MessagesByNumber(directory)) {
-    MessageDirectory::Opened opened = directory.Open(message.index);
+  const std::vector<NumberedName> messages = MessagesByNumber(directory);
+  // Once a file is found not in the cache, the files a few numbers on are opened
+  // early and their first bytes asked for, so that the storage reads them while the
+  // walk is at the ones before. A warm area is read without that call per file.
+  constexpr size_t kFilesAhead = 16;
+  bool cold = false;
+  std::deque<MessageDirectory::Opened> ahead;
+  size_t next_open = 0;
+  for (const NumberedName& message : messages) {
+    while (next_open < messages.size() && ahead.size() <= (cold ? kFilesAhead : 0)) {
+      MessageDirectory::Opened& coming = ahead.emplace_back(directory.Open(messages[next_open++].index));
+      if (cold && coming.file != nullptr) coming.file->WillRead(wanted);
+    }
+    MessageDirectory::Opened opened = std::move(ahead.front());
+    ahead.pop_front();
     if (opened.status == MessageDirectory::Opened::Status::kNotRegular) continue;
     if (opened.status != MessageDirectory::Opened::Status::kOpened) {
       result.damaged = true;
       continue;
     }
     MessageFile& file = *opened.file;
-    const size_t got = file.ReadAt(0, buffer, wanted);
+    size_t got = 0;
+    if (std::optional<size_t> cached = cold ? std::nullopt : file.ReadCachedAt(0, buffer, wanted)) {
+      got = *cached;
+    } else {
+      cold = true;
+      got = file.ReadAt(0, buffer, wanted);
+    }
     if (got < kMsgHeaderBytes) {
       result.damaged = true;
       continue;

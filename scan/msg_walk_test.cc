@@ -205,5 +205,24 @@ TEST(MsgWalk, WritersAsSquishFromNamesAndTheTextUpToItsNul) {
   EXPECT_EQ(w.days.Cell(95, 3, 2), 3u);
 }
 
+// From a cold cache the files ahead are opened early and their bytes asked for; the
+// messages read are the same. A warm area is read without that advice.
+TEST(MsgWalk, AColdAreaIsReadAheadWithTheSameResult) {
+  for (const bool cold : {false, true}) {
+    SCOPED_TRACE(cold ? "cold" : "warm");
+    MemoryMessageDirectory dir;
+    dir.SetCold(cold);
+    for (int n = 2; n <= 40; ++n) dir.Add(std::to_string(n) + ".msg", Echo("Writer " + std::to_string(n % 7)));
+    dir.Add("41.msg", testing::Bytes(100, 'x'));
+    const Walked w = Walk(dir);
+    EXPECT_EQ(w.result.count, 39);
+    EXPECT_TRUE(w.result.damaged);
+    EXPECT_EQ(w.writers.writerCount(), 7u);
+    EXPECT_EQ(w.days.Cell(95, 3, 2), 39u);
+    for (int n = 2; n <= 41; ++n) EXPECT_EQ(dir.opens(std::to_string(n) + ".msg"), 1) << n;
+    EXPECT_EQ(dir.advised(), cold ? 39 : 0);  // every file but the first, found cold
+  }
+}
+
 }  // namespace
 }  // namespace vuno::scan

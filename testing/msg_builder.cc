@@ -101,7 +101,13 @@ namespace {
 
 class MemoryFile : public MessageFile {
  public:
-  MemoryFile(const Bytes& bytes, std::optional<LocalTime> born) : bytes_(bytes), born_(born) {}
+  MemoryFile(const Bytes& bytes, std::optional<LocalTime> born, bool cold, int& advised)
+      : bytes_(bytes), born_(born), cold_(cold), advised_(advised) {}
+  std::optional<size_t> ReadCachedAt(uint64_t offset, unsigned char* dst, size_t n) override {
+    if (cold_) return std::nullopt;
+    return ReadAt(offset, dst, n);
+  }
+  void WillRead(size_t) override { ++advised_; }
   size_t ReadAt(uint64_t offset, unsigned char* dst, size_t n) override {
     if (offset >= bytes_.size()) return 0;
     const size_t got = std::min<size_t>(n, bytes_.size() - offset);
@@ -113,6 +119,8 @@ class MemoryFile : public MessageFile {
  private:
   const Bytes& bytes_;
   std::optional<LocalTime> born_;
+  bool cold_;
+  int& advised_;
 };
 
 }  // namespace
@@ -147,7 +155,7 @@ MessageDirectory::Opened MemoryMessageDirectory::Open(size_t index) {
     case Kind::kRegular:
       break;
   }
-  return {Opened::Status::kOpened, std::make_unique<MemoryFile>(entry.bytes, entry.born)};
+  return {Opened::Status::kOpened, std::make_unique<MemoryFile>(entry.bytes, entry.born, cold_, advised_)};
 }
 
 int MemoryMessageDirectory::opens(const std::string& name) const {

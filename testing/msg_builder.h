@@ -75,11 +75,17 @@ class MemoryMessageDirectory : public MessageDirectory {
   Opened Open(size_t index) override;
   // How often each name was opened.
   int opens(const std::string& name) const;
+  // Files in the cache or not: a cold file is not read without waiting, and says how
+  // often it was told it will be read.
+  void SetCold(bool cold) { cold_ = cold; }
+  int advised() const { return advised_; }
 
  private:
   std::vector<std::string> names_;
   std::vector<Entry> entries_;
   std::map<std::string, int> opens_;
+  bool cold_ = false;
+  int advised_ = 0;
 };
 
 }  // namespace vuno::testing
