@@ -228,8 +228,10 @@ TEST(MsgAppend, KilledAtAnyStepLeavesNoHalfMessageUnderAMessageName) {
         EXPECT_TRUE(test::SameBytes(dir.ReadBytes(name), whole));
       }
     }
-    // The next post goes in whole beside whatever was left.
+    // The next post goes in whole beside whatever was left, and removes the fresh file
+    // the killed one left.
     ASSERT_EQ(test::PostThroughMsg(OpenMsgDirectory(dir.path()), parts).write, WriteResult::kWritten);
+    for (const std::string& name : dir.Names()) EXPECT_TRUE(name.ends_with(".msg")) << name;
   }
 }
 

@@ -4,6 +4,7 @@
 // where the tosser (Debian's crashmail package, with crashwrite) is not installed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <regex>
 
@@ -129,6 +130,8 @@ TEST(Tosser, TossedMessagesAreCountedAndThePostedRankingIsExported) {
   const std::optional<testing::MsgFields> mine = testing::ReadMsgFile(board.dir.ReadBytes(posted_name));
   ASSERT_TRUE(mine);
 
+  // What the tosses forwarded to the link goes; only the scan's packets are looked at.
+  for (const std::string& name : board.dir.Names("out")) std::filesystem::remove(board.dir.Path("out/" + name));
   const testing::RunResult scan = RunTool(*crashmail, board, {"SETTINGS", dir + "/crashmail.prefs", "SCAN"});
   ASSERT_EQ(scan.exit_code, 0) << scan.out << scan.err;
   std::vector<PacketMessage> exported;
