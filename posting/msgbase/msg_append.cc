@@ -10,8 +10,9 @@ namespace vuno::msgbase {
 
 namespace {
 
-// Enough for the header and the control lines at the front of any message's text.
-constexpr size_t kMsgIdReadBytes = 64 * 1024;
+// The header and the control lines at the front of a message's text, where its MSGID
+// stands; a short read per file, however many files the search goes back over.
+constexpr size_t kMsgIdReadBytes = 8 * 1024;
 constexpr int kLinkAttempts = 100;
 
 }  // namespace
