@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   // The reader of the poster's serial takes any bytes.
-  (void)vuno::msgbase::MsgIdOfFile(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+  (void)vuno::msgbase::MsgIdTextOfFile(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
 
   if (!born) {
     static vuno::testing::TempDir scratch;

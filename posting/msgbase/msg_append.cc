@@ -23,23 +23,6 @@ uint32_t HighestMessageNumber(const std::vector<std::string>& names) {
   return highest;
 }
 
-std::optional<uint32_t> NewestSerial(MsgIo& io, const std::vector<std::string>& names, std::string_view address) {
-  std::vector<std::pair<uint32_t, const std::string*>> numbered;
-  for (const std::string& name : names) {
-    if (const std::optional<uint32_t> number = MessageNumberOfName(name)) numbered.emplace_back(*number, &name);
-  }
-  std::sort(numbered.begin(), numbered.end(),
-            [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : *a.second < *b.second; });
-  for (const auto& [number, name] : numbered) {
-    const std::optional<std::vector<unsigned char>> bytes = io.Read(*name, kMsgIdReadBytes);
-    if (!bytes) continue;
-    const std::optional<MsgId> id =
-        MsgIdOfFile(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-    if (id && id->address == address) return id->serial;
-  }
-  return std::nullopt;
-}
-
 void VisitNewestMsgMessageIds(MsgIo& io, const std::vector<std::string>& names, size_t most,
                               const MessageIdVisitor& visit) {
   std::vector<std::pair<uint32_t, const std::string*>> numbered;
@@ -64,15 +47,7 @@ AppendResult AppendMsgMessage(MsgIo& io, const NewMessage& message) {
   uint32_t number = std::max<uint32_t>(HighestMessageNumber(*names) + 1, 2);
   if (number > kHighestMessageNumber) return AppendResult::kNoRoom;
 
-  // The serial handed over is the posting time; one more than the newest message's of
-  // this address, where that is greater.
-  std::optional<uint32_t> serial;
-  const std::string_view control(reinterpret_cast<const char*>(message.control.data()), message.control.size());
-  if (const std::optional<MsgId> own = MsgIdOfControl(control)) {
-    const std::optional<uint32_t> newest = NewestSerial(io, *names, own->address);
-    if (newest && *newest != 0xFFFFFFFF && *newest + 1 > own->serial) serial = *newest + 1;
-  }
-  const std::vector<unsigned char> file = BuildMsgFile(message, serial);
+  const std::vector<unsigned char> file = BuildMsgFile(message);
   if (!io.WriteFresh(file)) return AppendResult::kFailed;
   MsgIo::Link linked = MsgIo::Link::kTaken;
   for (int attempt = 0; attempt < kLinkAttempts && number <= kHighestMessageNumber; ++attempt, ++number) {

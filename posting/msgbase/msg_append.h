@@ -2,10 +2,10 @@
 // present (any letter case, the high-water-mark record included), at least 2; the whole
 // file is written and synced under a fresh name first and then linked to "N.msg", so
 // no reader ever sees a half-written message, and no file is ever replaced: a name
-// that exists makes it try the next number. The MSGID serial is raised past that of
-// the newest message carrying the same address, so that runs within one second do not
-// repeat it. The format has no lock: a tosser writing at the same moment may take
-// the next number first, which the link notices.
+// that exists makes it try the next number. The format has no lock: a tosser writing
+// at the same moment may take the next number first, which the link notices. The
+// poster's MSGID serial follows the newest messages' MSGIDs, which the area visits
+// from the highest number down.
 #pragma once
 
 #include <optional>
@@ -20,11 +20,6 @@ namespace vuno::msgbase {
 
 // The highest message number among `names`; 0 when none names a message.
 [[nodiscard]] uint32_t HighestMessageNumber(const std::vector<std::string>& names);
-
-// The serial of the newest message (highest number) whose MSGID carries `address`,
-// read through `io`; empty when no message carries it.
-[[nodiscard]] std::optional<uint32_t> NewestSerial(MsgIo& io, const std::vector<std::string>& names,
-                                                   std::string_view address);
 
 // The MSGIDs of at most `most` newest messages (highest numbers first) among `names`,
 // each file read through `io`; stops at the first message file that cannot be read.

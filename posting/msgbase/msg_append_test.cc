@@ -235,37 +235,39 @@ TEST(MsgAppend, KilledAtAnyStepLeavesNoHalfMessageUnderAMessageName) {
   }
 }
 
-TEST(MsgAppend, TheSerialPassesTheNewestOfTheSameAddress) {
+// Under the poster's lock, the serial of the newest message (the highest number, any
+// case) whose MSGID carries the address, searched from the highest number down.
+TEST(MsgAppend, TheNewestSerialOfTheSameAddress) {
   struct Case {
     const char* what;
-    std::map<std::string, std::string> msgids;  // file: MSGID value
-    std::string expected;
+    std::map<std::string, std::string> msgids;  // file: MSGID value ("" for none)
+    std::optional<uint32_t> serial;
   } cases[] = {
-      {"none before", {}, "2:240/1234 6b2e5916"},
-      {"the newest is later", {{"2.msg", "2:240/1234 6b2e5916"}}, "2:240/1234 6b2e5917"},
-      {"the newest is older", {{"2.msg", "2:240/1234 00000010"}}, "2:240/1234 6b2e5916"},
+      {"none before", {}, std::nullopt},
+      {"the newest", {{"2.msg", "2:240/1234 00000010"}, {"3.msg", "2:240/1234 6b2e5916"}}, 0x6b2e5916},
       {"the newest of the address, not of the area",
-       {{"3.msg", "2:240/1234 6b2e5920"}, {"10.msg", "2:240/99 7fffffff"}, {"9.MSG", "2:240/1234 6b2e5930"}},
-       "2:240/1234 6b2e5931"},
-      {"an address that only begins alike", {{"2.msg", "2:240/12345 7fffffff"}}, "2:240/1234 6b2e5916"},
-      {"no serial to read", {{"2.msg", "2:240/1234 zz"}}, "2:240/1234 6b2e5916"},
-      {"the highest serial", {{"2.msg", "2:240/1234 ffffffff"}}, "2:240/1234 6b2e5916"},
+       {{"3.msg", "2:240/1234 6b2e5920"}, {"10.msg", "2:240/99 7fffffff"}, {"11.msg", ""},
+        {"9.MSG", "2:240/1234 6b2e5930"}},
+       0x6b2e5930},
+      {"an address that only begins alike", {{"2.msg", "2:240/12345 7fffffff"}}, std::nullopt},
+      {"the mark record has none", {{"1.msg", ""}, {"2.msg", "2:240/1234 00000002"}}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testing::TempDir dir;
-    for (const auto& [name, msgid] : c.msgids) dir.WriteFile(name, BuildMsgFile(WithMsgId("Other", msgid)));
-    test::PostParts parts = test::PosterParts();
-    parts.control = "\x01MSGID: 2:240/1234 6b2e5916\x01PID: VUNO";
-    ASSERT_EQ(test::PostThroughMsg(OpenMsgDirectory(dir.path()), parts).write, WriteResult::kWritten);
-    uint32_t highest = 0;
-    std::string newest;
-    for (const std::string& name : dir.Names()) {
-      const uint32_t number = static_cast<uint32_t>(std::stoul(name));
-      if (number > highest) highest = number, newest = name;
+    for (const auto& [name, msgid] : c.msgids) {
+      MsgFields f = WithMsgId("Other", msgid);
+      if (msgid.empty()) f.text = std::string("Hello\r") + '\0';
+      dir.WriteFile(name, BuildMsgFile(f));
     }
-    const std::string text = ReadMsgFile(dir.ReadBytes(newest))->text;
-    EXPECT_EQ(text.substr(0, text.find('\r')), "\x01MSGID: " + c.expected);
+    std::optional<Library> library = Library::Open(MakeInitBlock(2));
+    ASSERT_TRUE(library);
+    OpenedArea area = library->OpenMsgArea(OpenMsgDirectory(dir.path()));
+    ASSERT_NE(area.area, nullptr);
+    ASSERT_EQ(area.area->Lock(), LockResult::kLocked);
+    OpenedMessage message = area.area->OpenMessage(kMessageModeCreate, kNewMessageNumber);
+    ASSERT_NE(message.message, nullptr);
+    EXPECT_EQ(area.area->NewestSerialOf("2:240/1234"), c.serial);
   }
 }
 

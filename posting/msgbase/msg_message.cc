@@ -30,21 +30,6 @@ void CopyField(std::vector<unsigned char>& file, size_t offset, const unsigned c
   std::copy_n(field, n, file.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
-std::optional<MsgId> ParseMsgId(std::string_view value) {
-  while (!value.empty() && (value.back() == ' ' || value.back() == '\r')) value.remove_suffix(1);
-  const size_t blank = value.rfind(' ');
-  if (blank == std::string_view::npos || blank == 0) return std::nullopt;
-  const std::string_view digits = value.substr(blank + 1);
-  if (digits.empty() || digits.size() > 8) return std::nullopt;
-  uint32_t serial = 0;
-  for (const char c : digits) {
-    const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-    if (v < 0) return std::nullopt;
-    serial = serial << 4 | static_cast<uint32_t>(v);
-  }
-  return MsgId{value.substr(0, blank), serial};
-}
-
 constexpr std::string_view kMsgIdTag = "MSGID: ";
 
 // The control lines, each on its own: "\x01MSGID: a 1\x01PID: b" gives the two texts.
@@ -62,14 +47,6 @@ void ForEachControlLine(std::string_view control, Each&& each) {
 
 }  // namespace
 
-std::optional<MsgId> MsgIdOfControl(std::string_view control) {
-  std::optional<MsgId> found;
-  ForEachControlLine(control, [&](std::string_view line) {
-    if (!found && line.starts_with(kMsgIdTag)) found = ParseMsgId(line.substr(kMsgIdTag.size()));
-  });
-  return found;
-}
-
 std::optional<std::string_view> MsgIdTextOfFile(std::string_view file) {
   if (file.size() <= kMsgFileHeaderSize) return std::nullopt;
   std::string_view text = file.substr(kMsgFileHeaderSize);
@@ -81,22 +58,6 @@ std::optional<std::string_view> MsgIdTextOfFile(std::string_view file) {
     at = end + 1;
     if (line.size() > 1 && line.front() == '\x01' && line.substr(1).starts_with(kMsgIdTag)) {
       return line.substr(1 + kMsgIdTag.size());
-    }
-  }
-  return std::nullopt;
-}
-
-std::optional<MsgId> MsgIdOfFile(std::string_view file) {
-  if (file.size() <= kMsgFileHeaderSize) return std::nullopt;
-  std::string_view text = file.substr(kMsgFileHeaderSize);
-  text = text.substr(0, text.find('\0'));
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t end = std::min(text.find('\r', at), text.size());
-    const std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-    if (line.size() > 1 && line.front() == '\x01' && line.substr(1).starts_with(kMsgIdTag)) {
-      return ParseMsgId(line.substr(1 + kMsgIdTag.size()));
     }
   }
   return std::nullopt;
@@ -115,7 +76,7 @@ std::string FidoDateText(const unsigned char* stamp) {
   return std::string(text, static_cast<size_t>(std::max(n, 0)));
 }
 
-std::vector<unsigned char> BuildMsgFile(const NewMessage& message, std::optional<uint32_t> serial) {
+std::vector<unsigned char> BuildMsgFile(const NewMessage& message) {
   const unsigned char* h = message.header.data();
   std::vector<unsigned char> file(kMsgFileHeaderSize, 0);
   CopyField(file, kFrom, h + squish::kMsgFrom, squish::kNameBytes);
@@ -135,13 +96,6 @@ std::vector<unsigned char> BuildMsgFile(const NewMessage& message, std::optional
   const std::string_view control(reinterpret_cast<const char*>(message.control.data()), message.control.size());
   ForEachControlLine(control, [&](std::string_view line) {
     std::string stored = "\x01" + std::string(line);
-    if (serial && line.starts_with(kMsgIdTag)) {
-      if (const std::optional<MsgId> id = ParseMsgId(line.substr(kMsgIdTag.size()))) {
-        char digits[9];
-        std::snprintf(digits, sizeof digits, "%08x", *serial);
-        stored = "\x01" + std::string(kMsgIdTag) + std::string(id->address) + " " + digits;
-      }
-    }
     stored.push_back('\r');
     file.insert(file.end(), stored.begin(), stored.end());
   });

@@ -2,8 +2,8 @@
 // *.MSG file stores it: the 190-byte header with the names and subject NUL-padded, the
 // ASCII date in the Fido form, both date stamps, net and node of the origin for origin
 // and destination and the local attribute alone; then each control line opened by
-// Ctrl-A and ended by a CR, the text up to its first NUL, and one NUL. Also the MSGID
-// serials a poster needs to keep its own unique. Pure: nothing is read or written here.
+// Ctrl-A and ended by a CR, the text up to its first NUL, and one NUL. Also the reader
+// of a stored message's MSGID. Pure: nothing is read or written here.
 #pragma once
 
 #include <cstdint>
@@ -18,25 +18,12 @@ namespace vuno::msgbase {
 
 inline constexpr size_t kMsgFileHeaderSize = 190;
 
-// The file of `message`, its MSGID serial replaced by `serial` where given.
-[[nodiscard]] std::vector<unsigned char> BuildMsgFile(const NewMessage& message,
-                                                      std::optional<uint32_t> serial = std::nullopt);
+// The file of `message`.
+[[nodiscard]] std::vector<unsigned char> BuildMsgFile(const NewMessage& message);
 
-// The address text and serial of a MSGID line's value ("2:240/1 0123abcd").
-struct MsgId {
-  std::string_view address;
-  uint32_t serial;
-};
-// The MSGID among control lines given as the Squish form has them (each opened by
-// Ctrl-A, nothing between them).
-[[nodiscard]] std::optional<MsgId> MsgIdOfControl(std::string_view control);
 // The value of the MSGID line of a stored message file's text ("2:240/1 0123abcd"), up
 // to its CR; empty when there is none before the first NUL.
 [[nodiscard]] std::optional<std::string_view> MsgIdTextOfFile(std::string_view file);
-// The MSGID of a stored message file's text: a control line "\x01MSGID: ...\r" before
-// the first NUL. Empty when there is none, or its serial is no hexadecimal number of
-// at most eight digits.
-[[nodiscard]] std::optional<MsgId> MsgIdOfFile(std::string_view file);
 
 // "DD Mon YY  HH:MM:SS" of a stored DOS stamp (date word first).
 [[nodiscard]] std::string FidoDateText(const unsigned char* stamp);

@@ -80,11 +80,21 @@ TEST_P(MsgPosting, TheSameMessageAsIntoSquish) {
   EXPECT_EQ(m->text.rfind("\x01MSGID: 2:240/1234.5 ", 0), 0u);
   EXPECT_NE(m->text.find(" * Origin: "), std::string::npos);
 
-  // The next scan of the area counts it with the others; the mark record is none.
+  // A second post follows it with a greater serial, though within the same second.
+  const testing::RunResult again = board.Run(p);
+  ASSERT_EQ(again.exit_code, 0) << again.err;
+  const std::optional<testing::MsgFields> next = testing::ReadMsgFile(board.dir.ReadBytes("stats/11.msg"));
+  ASSERT_TRUE(next);
+  const auto serial = [](const std::string& text) {
+    return std::stoul(text.substr(text.find(' ', 8) + 1, 8), nullptr, 16);
+  };
+  EXPECT_GT(serial(next->text), serial(m->text));
+
+  // The next scan of the area counts them with the others; the mark record is none.
   board.Write("liste.lst", "stats\n");
   const testing::RunResult rescan = board.Run(p, {});
   ASSERT_EQ(rescan.exit_code, 0) << rescan.err;
-  EXPECT_NE(rescan.out.find("stats/   ...   3"), std::string::npos) << rescan.out;
+  EXPECT_NE(rescan.out.find("stats/   ...   4"), std::string::npos) << rescan.out;
 }
 
 // A full disk (RLIMIT_FSIZE with SIGXFSZ ignored) when the message is written: exit
