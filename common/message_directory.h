@@ -20,8 +20,9 @@ class MessageFile {
   // Copies up to `n` bytes from `offset` into `dst`; fewer at the end of the file or
   // on a read error.
   virtual size_t ReadAt(uint64_t offset, unsigned char* dst, size_t n) = 0;
-  // The same without waiting for the storage: empty when the bytes are not all in
-  // memory yet (nothing is read then), so that a reader learns a file is cold.
+  // The same without waiting for the storage: fewer bytes also where the rest is not
+  // in memory, and empty when none is (nothing is read then), so that a reader learns
+  // that a file is cold.
   virtual std::optional<size_t> ReadCachedAt(uint64_t offset, unsigned char* dst, size_t n) {
     return ReadAt(offset, dst, n);
   }

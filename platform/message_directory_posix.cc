@@ -47,8 +47,8 @@ class PosixMessageFile : public MessageFile {
       got = ::preadv2(fd_, &io, 1, static_cast<off_t>(offset), RWF_NOWAIT);
     } while (got < 0 && errno == EINTR);
     if (got < 0 && errno == EAGAIN) return std::nullopt;
-    // Short, or a kernel that does not know the flag: the ordinary read decides.
-    if (got < 0 || static_cast<size_t>(got) < n) return ReadAt(offset, dst, n);
+    // A kernel that does not know the flag: the ordinary read.
+    if (got < 0) return ReadAt(offset, dst, n);
     return static_cast<size_t>(got);
   }
 
