@@ -1,0 +1,118 @@
+#include "scan/message_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vuno::scan {
+namespace {
+
+using namespace std::string_literals;
+
+TextFacts OfText(const std::string& text) { return ReadTextFacts({.text = text}); }
+
+TEST(TextFacts, WrittenAndQuotedLines) {
+  const struct {
+    const char* what;
+    std::string text;
+    uint32_t lines, quoted;
+  } kCases[] = {
+      {"plain lines", "Hello\rWorld\r", 2, 0},
+      {"an empty line counts", "a\r\rb\r", 3, 0},
+      {"a text without CR is one line", "just this", 1, 0},
+      {"no text", "", 0, 0},
+      {"a mark at the start", "> quoted\rmine\r", 2, 1},
+      {"initials before the mark", " AB> quoted\r", 1, 1},
+      {"the mark as the 6th byte", "abcde> x\r", 1, 1},
+      {"the mark as the 7th byte", "abcdef> y\r", 1, 0},
+      {"x > y at column 7", "x     > y\r", 1, 0},
+      {"a '<' before the mark", "<a> >\r", 1, 0},
+      {"a '<' after the mark", "> <a>\r", 1, 1},
+      {"LF after CR is passed over", "> a\r\n> b\r\nc\r\n", 3, 2},
+      {"LFs alone make no line", "a\r\n\n\n", 1, 0},
+      {"an LF inside the first bytes", "x\n> a\r", 1, 1},
+      {"0x8D is an ordinary byte", "a\x8D" "b\r", 1, 0},
+      {"NUL padding is no text", "one\r\0\0\0"s, 1, 0},
+      {"text after a NUL is no text", "one\r\0two\rthree\r"s, 1, 0},
+      {"control lines", "\x01PID: X 1\rmine\r\x01" "CHRS: CP437 2\r", 1, 0},
+      {"SEEN-BY lines", "mine\rSEEN-BY: 5020/1 2\rSEEN-BY:no blank\r", 2, 0},
+      {"from the tear line on", "mine\r---\rafter\r> quoted after\r", 1, 0},
+      {"a tear line with a program", "mine\r--- Ed 1.0\rafter\r", 1, 0},
+      {"dashes that are no tear line", "----\r---x\r", 2, 0},
+      {"from the origin line on", "> q\r * Origin: Board (2:5020/1)\rSEEN-BY: 1/1\r\x01PATH: 1/1\r", 1, 1},
+      {"an origin line with other leading bytes", " + Origin: x (1:2/3)\r", 1, 0},
+  };
+  for (const auto& c : kCases) {
+    const TextFacts facts = OfText(c.text);
+    EXPECT_EQ(facts.lines, c.lines) << c.what;
+    EXPECT_EQ(facts.quoted, c.quoted) << c.what;
+  }
+}
+
+TEST(TextFacts, Programs) {
+  const std::string long_pid = "\x01PID: " + std::string(50, 'P') + " 1";
+  const struct {
+    const char* what;
+    MessageText message;
+    std::string program;
+  } kCases[] = {
+      {"PID in the control information", {.control = "\x01MSGID: 2:5020/1 1\x01PID: GoldED+/LNX 1.1.5"}, "GoldED+/LNX"},
+      {"PID with the stored NUL", {.control = "\x01PID: Ed 2\0"s}, "Ed"},
+      {"PID in the text", {.text = "\x01PID: TextEd 3\rhi\r"}, "TextEd"},
+      {"tear line", {.text = "hi\r--- Tosser/2 1.0\r * Origin: x (1:1/1)\r"}, "Tosser/2"},
+      {"the last tear line", {.text = "hi\r--- First\r--- Second 2\r"}, "Second"},
+      {"PID before the tear line", {.control = "\x01PID: Ed 2", .text = "hi\r--- Tosser\r"}, "Ed"},
+      {"the first PID", {.control = "\x01PID: One\x01PID: Two"}, "One"},
+      {"JAM's PID subfield", {.control = "", .text = "--- Tear\r", .pid = "JamEd 1.0"}, "JamEd"},
+      {"a bare tear line", {.text = "hi\r---\r"}, ""},
+      {"neither", {.text = "hi\r"}, ""},
+      {"an empty PID falls back to the tear line", {.control = "\x01PID: ", .text = "--- Tear\r"}, "Tear"},
+      {"long names are cut", {.control = long_pid}, std::string(kProgramBytes, 'P')},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(ReadTextFacts(c.message).Program(), c.program) << c.what;
+}
+
+TEST(TextFacts, OriginAddresses) {
+  const std::optional<NetAddress> none;
+  const struct {
+    const char* what;
+    MessageText message;
+    std::optional<NetAddress> net;
+  } kCases[] = {
+      {"MSGID", {.control = "\x01MSGID: 2:5020/1.3 4f903477"}, NetAddress{2, 5020}},
+      {"MSGID with a domain", {.control = "\x01MSGID: 2:5020/1@fidonet 4f903477"}, NetAddress{2, 5020}},
+      {"MSGID in the text", {.text = "\x01MSGID: 1:2/3 1\rhi\r"}, NetAddress{1, 2}},
+      {"MSGID before the origin line",
+       {.control = "\x01MSGID: 1:2/3 1", .text = " * Origin: x (2:5020/1)\r"}, NetAddress{1, 2}},
+      {"origin line", {.text = "hi\r * Origin: Board (2:5020/1.0)\r"}, NetAddress{2, 5020}},
+      {"origin line with several parentheses",
+       {.text = " * Origin: My (cool) BBS (+7 495) (2:5020/1) (mirror)\r"}, NetAddress{2, 5020}},
+      {"origin line with a domain", {.text = " * Origin: B (21:1/100@fsxnet)\r"}, NetAddress{21, 1}},
+      {"the last origin line", {.text = " * Origin: old (1:1/1)\r * Origin: new (3:3/3)\r"}, NetAddress{3, 3}},
+      {"JAM MSGID subfield", {.msgid = "2:5020/1 12345678", .origin_address = "1:1/1"}, NetAddress{2, 5020}},
+      {"JAM OADDRESS", {.text = " * Origin: x (3:3/3)\r", .origin_address = "2:5030/7.1"}, NetAddress{2, 5030}},
+      {"garbage MSGID", {.control = "\x01MSGID: <abc@example.com> 1", .text = " * Origin: x (1:1/1)\r"}, none},
+      {"a quoted MSGID", {.control = "\x01MSGID: \"2:5020/1\" 1"}, none},
+      {"garbage origin", {.text = " * Origin: nothing here\r"}, none},
+      {"no address at all", {.text = "hi\r"}, none},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(ReadTextFacts(c.message).origin, c.net) << c.what;
+}
+
+TEST(ParseNetAddress, WhatReadsAsAnAddress) {
+  const std::optional<NetAddress> none;
+  const struct {
+    const char* text;
+    std::optional<NetAddress> net;
+  } kCases[] = {
+      {"2:5020/1", NetAddress{2, 5020}}, {"2:5020/1.15", NetAddress{2, 5020}}, {"65535:65535/65535", NetAddress{65535, 65535}},
+      {"1:0/0", NetAddress{1, 0}},       {"0:1/1", none},                      {"1:2", none},
+      {"1:2/", none},                    {"1:2/3.", none},                     {"1:2/3.4.5", none},
+      {"1:2/3 ", none},                  {" 1:2/3", none},                     {"65536:1/1", none},
+      {"000001:1/1", none},              {"1/2:3", none},                      {"", none},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(ParseNetAddress(c.text), c.net) << c.text;
+}
+
+}  // namespace
+}  // namespace vuno::scan
