@@ -17,10 +17,20 @@ struct AreaWalk {
   bool damaged;
 };
 
+// The .JDT beside a .JHR, in the same spelling; null when it does not open.
+std::unique_ptr<ByteSource> OpenJamTexts(const std::string& header_path, const DataFileOpener& open) {
+  if (header_path.size() < 4) return nullptr;
+  const bool lower = header_path.compare(header_path.size() - 4, 4, ".jhr") == 0;
+  bool not_found = false;
+  return open(header_path.substr(0, header_path.size() - 4) + (lower ? ".jdt" : ".JDT"), &not_found);
+}
+
 AreaWalk WalkArea(const OpenedAreaFile& area, CountedStamps counted, WriterList& writers, DayTally& days,
-                  ExtraTally* extra) {
+                  ExtraTally* extra, const DataFileOpener& open) {
   if (area.format == BaseFormat::kJam) {
-    const JamWalkResult walk = WalkJamHeaders(*area.file, counted, writers, days, extra);
+    // The texts are read only for the web reports.
+    const std::unique_ptr<ByteSource> texts = extra != nullptr ? OpenJamTexts(area.path, open) : nullptr;
+    const JamWalkResult walk = WalkJamHeaders(*area.file, counted, writers, days, extra, texts.get());
     return {walk.count, walk.damaged};
   }
   if (area.format == BaseFormat::kMsg) {
@@ -96,7 +106,7 @@ ScanOutcome ScanAreas(const ScanInput& input, ScanReporter& reporter, WriterList
     // After the opening, whose time is the one written back: reading ahead between
     // areas must not move it.
     if (input.read_ahead != nullptr) input.read_ahead->Walking(counters.areas_seen - 1);
-    const AreaWalk walk = WalkArea(area, counted, writers, days, input.extra);
+    const AreaWalk walk = WalkArea(area, counted, writers, days, input.extra, input.open_data_file);
     counters.message_total += walk.count;
     reporter.AreaCounted(walk.count);
     if (input.extra != nullptr) input.extra->AreaEnded(walk.count, walk.damaged);

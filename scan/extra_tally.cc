@@ -1,5 +1,8 @@
 #include "scan/extra_tally.h"
 
+#include "scan/squish_walk.h"
+
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -115,7 +118,31 @@ size_t ReplyMarkLength(std::string_view text) {
 
 }  // namespace
 
-ExtraTally::ExtraTally(std::unique_ptr<JobQueue> jobs) : dated_days_(size_t{1} << 16), jobs_(std::move(jobs)) {
+// The facts of a text after the two header fields of a record.
+namespace text_record {
+constexpr size_t kFrom = 0;
+constexpr size_t kArea = kFrom + kFromBytes;
+constexpr size_t kLines = kArea + 4;
+constexpr size_t kQuoted = kLines + 4;
+constexpr size_t kNet = kQuoted + 4;
+constexpr size_t kFlags = kNet + 4;
+constexpr size_t kProgramLength = kFlags + 1;
+constexpr size_t kProgram = kProgramLength + 1;
+constexpr size_t kEnd = kProgram + kProgramBytes;
+constexpr uint8_t kHasText = 1;
+constexpr uint8_t kHasNet = 2;
+}  // namespace text_record
+
+void Put32(char* at, uint32_t value) { std::memcpy(at, &value, 4); }
+uint32_t Get32(const char* at) {
+  uint32_t value;
+  std::memcpy(&value, at, 4);
+  return value;
+}
+
+ExtraTally::ExtraTally(std::unique_ptr<JobQueue> jobs, std::function<bool(std::string_view)> hidden)
+    : dated_days_(size_t{1} << 16), jobs_(std::move(jobs)), hidden_(std::move(hidden)) {
+  static_assert(text_record::kEnd <= kMessageBytes - kHeaderFieldBytes, "the text's facts fit the record");
   // One batch for each job the queue may still hold, one for the walk to fill.
   batches_.resize((jobs_ != nullptr ? jobs_->capacity() : 0) + 1);
   streaming_ = jobs_ != nullptr && jobs_->capacity() > 0;
@@ -167,6 +194,21 @@ void ExtraTally::Count(const NewerMessage& message) {
     PutField<kReceiverBytes>(at, message.to);
     PutField<kSubjectBytes>(at + kReceiverBytes, message.subject);
   }
+  char* facts = at + kHeaderFieldBytes;
+  PutField<kFromBytes>(facts + text_record::kFrom, message.from);
+  Put32(facts + text_record::kArea, static_cast<uint32_t>(areas_.empty() ? 0 : areas_.size() - 1));
+  if (const TextFacts* text = message.text) {
+    Put32(facts + text_record::kLines, text->lines);
+    Put32(facts + text_record::kQuoted, text->quoted);
+    const uint32_t net = text->origin ? (uint32_t{text->origin->zone} << 16) | text->origin->net : 0;
+    Put32(facts + text_record::kNet, net);
+    facts[text_record::kFlags] =
+        static_cast<char>(text_record::kHasText | (text->origin ? text_record::kHasNet : 0));
+    facts[text_record::kProgramLength] = static_cast<char>(text->program_length);
+    std::memcpy(facts + text_record::kProgram, text->program, text->program_length);
+  } else {
+    facts[text_record::kFlags] = 0;
+  }
   filled_ += kMessageBytes;
   settled_ = false;
   if (batch_bytes() - filled_ < kMessageBytes) SubmitBatch();
@@ -198,16 +240,80 @@ void ExtraTally::CountBatch(const Batch& batch, size_t used) {
     const std::string_view subject(subject_field, FieldLength<kSubjectBytes>(subject_field));
     Feed(counting_.receivers, counting_.pending_receiver, to);
     Feed(counting_.subjects, counting_.pending_subject, NormaliseSubject(subject));
+    CountText(at + kHeaderFieldBytes);
   }
   Flush(counting_.receivers, counting_.pending_receiver);
   Flush(counting_.subjects, counting_.pending_subject);
+}
+
+void ExtraTally::CountText(const char* record) {
+  const std::string_view name = TalliedName(std::string_view(record + text_record::kFrom,
+                                                              FieldLength<kFromBytes>(record + text_record::kFrom)));
+  const uint32_t area = Get32(record + text_record::kArea);
+  if (area != counting_.area) {
+    EndArea();
+    counting_.area = area;
+  }
+  counting_.area_writers.Add(name, 1);
+  const auto flags = static_cast<uint8_t>(record[text_record::kFlags]);
+  if ((flags & text_record::kHasText) == 0) return;
+  counting_.lines.Add(name, LineCounts{Get32(record + text_record::kLines), Get32(record + text_record::kQuoted)});
+  const auto program_length = static_cast<uint8_t>(record[text_record::kProgramLength]);
+  if (program_length != 0) counting_.programs.Add(std::string_view(record + text_record::kProgram, program_length), 1);
+  if ((flags & text_record::kHasNet) != 0) ++counting_.networks[Get32(record + text_record::kNet)];
+}
+
+// The busiest writers of the area counted last, kept; the tally is then emptied for
+// the next area.
+void ExtraTally::EndArea() {
+  if (counting_.area == UINT32_MAX) return;
+  std::vector<std::pair<std::string_view, uint64_t>> entries = counting_.area_writers.Entries();
+  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+    if (a.second != b.second) return a.second > b.second;
+    return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
+                                        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+  });
+  std::vector<AreaWriter> busiest;
+  for (const auto& [name, messages] : entries) {
+    if (busiest.size() == kAreaWriters) break;
+    if (hidden_ && hidden_(name)) continue;
+    busiest.push_back({std::string(name), messages});
+  }
+  counting_.busiest.emplace_back(counting_.area, std::move(busiest));
+  counting_.area_writers.Clear();
+  counting_.area = UINT32_MAX;
 }
 
 void ExtraTally::Finish() {
   if (settled_) return;
   if (filled_ > 0) SubmitBatch();
   if (jobs_ != nullptr) jobs_->Drain();
+  EndArea();
+  for (auto& [area, busiest] : counting_.busiest) {
+    if (area < areas_.size()) areas_[area].writers = std::move(busiest);
+  }
+  counting_.busiest.clear();
   settled_ = true;
+}
+
+const std::vector<AreaFigures>& ExtraTally::areas() const {
+  const_cast<ExtraTally*>(this)->Finish();
+  return areas_;
+}
+
+const TextTally<kFromBytes, LineCounts>& ExtraTally::lines() const {
+  const_cast<ExtraTally*>(this)->Finish();
+  return counting_.lines;
+}
+
+const TextTally<kProgramBytes>& ExtraTally::programs() const {
+  const_cast<ExtraTally*>(this)->Finish();
+  return counting_.programs;
+}
+
+const std::unordered_map<uint32_t, uint64_t>& ExtraTally::networks() const {
+  const_cast<ExtraTally*>(this)->Finish();
+  return counting_.networks;
 }
 
 // Looking is for after the scan, when nothing is counted any more; a tally not

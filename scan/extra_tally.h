@@ -1,15 +1,21 @@
 
 // ExtraTally: the figures that only the HTML and JSON reports show, gathered by the
 // scan when one of them is asked for: every area of the list, and for the newer
-// messages their hour and weekday of arrival, receivers and subjects. (Their text
+// messages their hour and weekday of arrival, receivers and subjects, and what their
+// texts tell (written and quoted lines per writer, programs, nets), with the busiest
+// writers of each area. (Their text
 // bytes are summed per writer by WriterList::Tally, in the cache line the writer's
 // count already takes.) Any walk feeds it the same way, whatever the base format.
 // Filled by the scan on the main thread, read-only once Finish has returned. The
-// receivers and subjects are counted by jobs of a queue: beside the walk where the
-// program has threads, so that the walk only copies the two fields.
+// receivers, subjects, writers and text facts are counted by jobs of a queue: beside
+// the walk where the program has threads, so that the walk only copies the fields.
+// The walk reads the texts itself: their bytes lie in the map of the file it walks,
+// which only that thread may touch.
 #pragma once
 
 #include <array>
+#include <functional>
+#include <unordered_map>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,15 +24,24 @@
 
 #include "common/job_queue.h"
 #include "common/packed_stamp.h"
+#include "scan/message_text.h"
 #include "scan/text_tally.h"
 
 namespace vuno::scan {
 
 inline constexpr size_t kReceiverBytes = 36;
 inline constexpr size_t kSubjectBytes = 72;
+inline constexpr size_t kFromBytes = 36;
+inline constexpr size_t kAreaWriters = 5;
 
 enum class AreaFormat { kNone, kSquish, kJam, kMsg };
 enum class AreaStatus { kOk, kMissing, kDamaged };
+
+// A writer with its newer messages, in one area.
+struct AreaWriter {
+  std::string name;  // as tallied
+  uint64_t messages = 0;
+};
 
 struct AreaFigures {
   std::string path;      // as printed, or the data-file path that failed to open
@@ -34,6 +49,20 @@ struct AreaFigures {
   AreaStatus status = AreaStatus::kOk;
   int64_t messages = 0;  // the count the scan printed for it
   uint64_t newer = 0;    // messages counted as newer than the last run
+  // The kAreaWriters writers with the most newer messages here, hidden ones left out;
+  // equal counts by the bytes of the name.
+  std::vector<AreaWriter> writers{};
+};
+
+// The written and the quoted lines of one writer's newer messages.
+struct LineCounts {
+  uint64_t lines = 0;
+  uint64_t quoted = 0;
+  LineCounts& operator+=(const LineCounts& other) {
+    lines += other.lines;
+    quoted += other.quoted;
+    return *this;
+  }
 };
 
 // One message newer than the last run, as a walk hands it over. The texts are the
@@ -42,12 +71,16 @@ struct NewerMessage {
   PackedStamp arrived;
   std::string_view to;
   std::string_view subject;
+  std::string_view from{};           // the writer's name field as stored
+  const TextFacts* text = nullptr;   // null when the text could not be read
 };
 
 class ExtraTally {
  public:
-  // Without a queue every job runs in place.
-  explicit ExtraTally(std::unique_ptr<JobQueue> jobs = nullptr);
+  // Without a queue every job runs in place. `hidden` tells the names left out of the
+  // areas' writers; it is asked on the counting thread.
+  explicit ExtraTally(std::unique_ptr<JobQueue> jobs = nullptr,
+                      std::function<bool(std::string_view)> hidden = nullptr);
   ~ExtraTally();  // waits for the jobs still counting
   ExtraTally(const ExtraTally&) = delete;
   ExtraTally& operator=(const ExtraTally&) = delete;
@@ -66,7 +99,8 @@ class ExtraTally {
   // receivers or subjects does it too, on the thread that looks.
   void Finish();
 
-  const std::vector<AreaFigures>& areas() const { return areas_; }
+  // The areas' writers are there once the tally is finished, as the other figures.
+  const std::vector<AreaFigures>& areas() const;
   // Hour 0 first; messages whose stamp names no day and time of the calendar
   // (IsCalendarStamp) are left out of these three and counted as undated.
   const std::array<uint64_t, 24>& hours() const { return hours_; }
@@ -77,6 +111,11 @@ class ExtraTally {
   uint64_t undated() const { return undated_; }
   const TextTally<kReceiverBytes>& receivers() const;
   const TextTally<kSubjectBytes>& subjects() const;
+  // Per writer's name as tallied (kNoName for a name that does not count as one).
+  const TextTally<kFromBytes, LineCounts>& lines() const;
+  const TextTally<kProgramBytes>& programs() const;
+  // Newer messages per net of origin, the zone in the upper 16 bits.
+  const std::unordered_map<uint32_t, uint64_t>& networks() const;
 
  private:
   // The size of a batch. Counted in place, it is small enough to be counted while it
@@ -87,8 +126,10 @@ class ExtraTally {
   static constexpr size_t kBatchBytesInPlace = size_t{128} << 10;
   static constexpr size_t kBatchBytesHandedOver = size_t{1} << 20;
   size_t batch_bytes() const { return streaming_ ? kBatchBytesHandedOver : kBatchBytesInPlace; }
-  // A record: the two fields, padded to a multiple of 16 bytes.
-  static constexpr size_t kMessageBytes = 112;
+  // A record: the two fields, padded to a multiple of 16 bytes, then the writer's
+  // field and the facts of the text (TextRecord), likewise.
+  static constexpr size_t kHeaderFieldBytes = 112;
+  static constexpr size_t kMessageBytes = kHeaderFieldBytes + 96;
 
   // The text a table was handed last, with how often it came in a row. It is added
   // only when another text comes, while the slot of that other text, asked for then,
@@ -108,6 +149,8 @@ class ExtraTally {
   void SubmitBatch();
   using Batch = std::vector<char>;
   void CountBatch(const Batch& batch, size_t used);
+  void CountText(const char* record);
+  void EndArea();
 
   std::vector<AreaFigures> areas_;
   std::array<uint64_t, 24> hours_{};
@@ -135,7 +178,14 @@ class ExtraTally {
     TextTally<kSubjectBytes> subjects;
     PendingText pending_receiver;
     PendingText pending_subject;
+    TextTally<kFromBytes, LineCounts> lines;
+    TextTally<kProgramBytes> programs;
+    std::unordered_map<uint32_t, uint64_t> networks;
+    TextTally<kFromBytes> area_writers;  // of the area counted now
+    uint32_t area = UINT32_MAX;
+    std::vector<std::pair<uint32_t, std::vector<AreaWriter>>> busiest;  // per area ended
   };
+  std::function<bool(std::string_view)> hidden_;
   Counting counting_;
 };
 

@@ -9,6 +9,7 @@
 
 #include "common/jam_format.h"
 #include "common/le_bytes.h"
+#include "scan/message_text.h"
 #include "scan/squish_walk.h"
 
 namespace vuno::scan {
@@ -98,17 +99,21 @@ struct Found {
 // receiver's name and the subject; the first of each kind counts. Only the presence
 // bits are set up front: the walk meets one per header, and most are never read.
 struct Subfields {
-  enum : uint8_t { kName = 1, kTo = 2, kSubject = 4 };
+  enum : uint8_t { kName = 1, kTo = 2, kSubject = 4, kPid = 8, kMsgId = 16, kOAddress = 32 };
   // The kinds of subfield to note, one bit per subfield id: the sender's name alone
   // without the extra tally, so that every other subfield costs one test.
   static constexpr uint32_t kNameOnly = uint32_t{1} << jam::kSubSenderName;
-  static constexpr uint32_t kAll =
-      kNameOnly | uint32_t{1} << jam::kSubReceiverName | uint32_t{1} << jam::kSubSubject;
+  static constexpr uint32_t kAll = kNameOnly | uint32_t{1} << jam::kSubReceiverName |
+                                   uint32_t{1} << jam::kSubSubject | uint32_t{1} << jam::kSubPid |
+                                   uint32_t{1} << jam::kSubMsgId | uint32_t{1} << jam::kSubOAddress;
   uint32_t wanted;
   uint8_t present = 0;
   Found name;
   Found to;
   Found subject;
+  Found pid;
+  Found msgid;
+  Found oaddress;
 
   explicit Subfields(uint32_t wanted_ids) : wanted(wanted_ids) {}  // leaves the Found slots unset
   Subfields(const Subfields&) = delete;
@@ -119,15 +124,29 @@ struct Subfields {
     const uint8_t bit = id == jam::kSubSenderName     ? kName
                         : id == jam::kSubReceiverName ? kTo
                         : id == jam::kSubSubject      ? kSubject
+                        : id == jam::kSubPid          ? kPid
+                        : id == jam::kSubMsgId        ? kMsgId
+                        : id == jam::kSubOAddress     ? kOAddress
                                                       : 0;
     if (bit == 0 || (present & bit) != 0) return;
     present |= bit;
-    Found& slot = bit == kName ? name : bit == kTo ? to : subject;
-    slot = {offset, length, data};
+    *Slot(bit) = {offset, length, data};
   }
   const Found* Get(uint8_t bit) const {
     if ((present & bit) == 0) return nullptr;
-    return bit == kName ? &name : bit == kTo ? &to : &subject;
+    return const_cast<Subfields*>(this)->Slot(bit);
+  }
+
+ private:
+  Found* Slot(uint8_t bit) {
+    switch (bit) {
+      case kName: return &name;
+      case kTo: return &to;
+      case kSubject: return &subject;
+      case kPid: return &pid;
+      case kMsgId: return &msgid;
+      default: return &oaddress;
+    }
   }
 };
 
@@ -182,33 +201,83 @@ struct Subfields {
   return true;
 }
 
+// The longest PID, MSGID or address value looked at; longer ones are cut.
+constexpr size_t kKludgeValueBytes = 256;
+
+// A subfield's value for the text facts, as FieldText gives it; none when absent.
+[[nodiscard]] bool KludgeText(ForwardReader& reader, const Found* found, std::string& copy,
+                              std::optional<std::string_view>& value) {
+  value.reset();
+  if (found == nullptr) return true;
+  std::string_view text;
+  if (!FieldText(reader, found, kKludgeValueBytes, copy, &text)) return false;
+  value = text;
+  return true;
+}
+
+// The facts of a message's text in the .JDT, with its PID, MSGID and originating
+// address from the subfields. False when the subfields cannot be read; a text that
+// the .JDT does not hold reads as none.
+[[nodiscard]] bool ReadJamText(ForwardReader& reader, ForwardReader* texts, const Subfields& subfields,
+                               uint32_t text_offset, uint32_t text_length, TextFacts& facts, bool& text_read) {
+  std::string pid_copy;
+  std::string msgid_copy;
+  std::string address_copy;
+  MessageText message;
+  if (!KludgeText(reader, subfields.Get(Subfields::kPid), pid_copy, message.pid) ||
+      !KludgeText(reader, subfields.Get(Subfields::kMsgId), msgid_copy, message.msgid) ||
+      !KludgeText(reader, subfields.Get(Subfields::kOAddress), address_copy, message.origin_address)) {
+    return false;
+  }
+  text_read = true;
+  if (text_length != 0 && texts != nullptr) {
+    const unsigned char* text = texts->Get(text_offset, text_length);
+    if (text == nullptr) {
+      text_read = false;
+      return true;
+    }
+    message.text = std::string_view(reinterpret_cast<const char*>(text), text_length);
+  }
+  facts = ReadTextFacts(message);
+  return true;
+}
+
 // Counts a newer message: its writer, the sender's name, as the first-byte rule has it;
-// with the extra tally also its text length, receiver and subject.
-[[nodiscard]] bool TallyNewer(ForwardReader& reader, const Subfields& subfields, PackedStamp stamp,
-                              uint32_t text_length, WriterList& writers, ExtraTally* extra) {
+// with the extra tally also its text length, receiver, subject and the facts of its
+// text.
+[[nodiscard]] bool TallyNewer(ForwardReader& reader, ForwardReader* texts, const Subfields& subfields,
+                              PackedStamp stamp, uint32_t text_offset, uint32_t text_length, WriterList& writers,
+                              ExtraTally* extra) {
   std::string to_copy;
   std::string subject_copy;
   std::string name_copy;
   std::string_view to;
   std::string_view subject;
+  TextFacts facts;
+  bool text_read = false;
   if (extra != nullptr &&
       (!FieldText(reader, subfields.Get(Subfields::kTo), kReceiverBytes, to_copy, &to) ||
-       !FieldText(reader, subfields.Get(Subfields::kSubject), kSubjectBytes, subject_copy, &subject))) {
+       !FieldText(reader, subfields.Get(Subfields::kSubject), kSubjectBytes, subject_copy, &subject) ||
+       !ReadJamText(reader, texts, subfields, text_offset, text_length, facts, text_read))) {
     return false;
   }
   std::string_view name;
   if (!FieldText(reader, subfields.Get(Subfields::kName), kNameBytes, name_copy, &name)) return false;
   writers.TallyFromName(name, extra != nullptr ? text_length : 0);
-  if (extra != nullptr) extra->Count({.arrived = stamp, .to = to, .subject = subject});
+  if (extra != nullptr) {
+    extra->Count({.arrived = stamp, .to = to, .subject = subject, .from = name, .text = text_read ? &facts : nullptr});
+  }
   return true;
 }
 
 }  // namespace
 
 JamWalkResult WalkJamHeaders(ByteSource& headers, CountedStamps counted, WriterList& writers,
-                             DayTally& days, ExtraTally* extra) {
+                             DayTally& days, ExtraTally* extra, ByteSource* texts) {
   JamWalkResult result;
   ForwardReader reader(headers);
+  std::optional<ForwardReader> text_reader;
+  if (extra != nullptr && texts != nullptr) text_reader.emplace(*texts);
   // The end as it is now: headers a tosser appends meanwhile are left for the next run.
   const std::optional<uint64_t> size = headers.Size();
   const unsigned char* fixed = reader.Get(0, jam::kFixedHeaderSize);
@@ -236,6 +305,7 @@ JamWalkResult WalkJamHeaders(ByteSource& headers, CountedStamps counted, WriterL
     const uint32_t processed = LoadLe32(header + jam::kHdrDateProcessed);
     const uint32_t date = processed != 0 ? processed : LoadLe32(header + jam::kHdrDateWritten);
     const uint32_t text_length = LoadLe32(header + jam::kHdrTextLength);
+    const uint32_t text_offset = LoadLe32(header + jam::kHdrTextOffset);
     if (size ? end > *size : end > begin && reader.Get(end - 1, 1) == nullptr) {
       result.damaged = true;
       break;
@@ -257,7 +327,8 @@ JamWalkResult WalkJamHeaders(ByteSource& headers, CountedStamps counted, WriterL
     ++result.count;
     const PackedStamp stamp = stamps.Of(date);
     if (counted.Counts(stamp)) {
-      if (!TallyNewer(reader, subfields, stamp, text_length, writers, extra)) {
+      if (!TallyNewer(reader, text_reader ? &*text_reader : nullptr, subfields, stamp, text_offset, text_length,
+                      writers, extra)) {
         --result.count;
         result.damaged = true;
         break;

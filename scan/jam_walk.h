@@ -25,8 +25,11 @@ struct JamWalkResult {
 // subfields run past the end of the file, or whose subfields do not add up to the
 // length it gives, ends the walk with `damaged` set, the headers before it counted.
 // With `extra`, every newer message is handed to it as well (receiver and subject from
-// their subfields), and its text length goes to its writer.
+// their subfields, the facts of its text from `texts`, the .JDT, where given), and its
+// text length goes to its writer. The .JDT's damage is none of the count's: a text it
+// does not hold is a text that could not be read.
 [[nodiscard]] JamWalkResult WalkJamHeaders(ByteSource& headers, CountedStamps counted,
-                                           WriterList& writers, DayTally& days, ExtraTally* extra = nullptr);
+                                           WriterList& writers, DayTally& days, ExtraTally* extra = nullptr,
+                                           ByteSource* texts = nullptr);
 
 }  // namespace vuno::scan

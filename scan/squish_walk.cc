@@ -6,6 +6,7 @@
 
 #include "common/le_bytes.h"
 #include "common/squish_format.h"
+#include "scan/message_text.h"
 
 namespace vuno::scan {
 
@@ -51,8 +52,9 @@ class BlockReader {
   const unsigned char* Get(uint64_t offset, size_t n) {
     if (views_) return in_place_.View(offset, n);
     if (offset >= start_ && offset + n <= start_ + length_) return block_.data() + (offset - start_);
+    if (n > block_.size()) block_.resize(n);  // a message's text, read for the web reports
     start_ = offset;
-    length_ = source_.ReadAt(offset, block_.data(), std::max(n, source_.PreferredReadSize()));
+    length_ = source_.ReadAt(offset, block_.data(), std::max(n, std::min(block_.size(), source_.PreferredReadSize())));
     return length_ >= n ? block_.data() : nullptr;
   }
 
@@ -131,8 +133,29 @@ uint64_t TextBytes(const unsigned char* lengths) {
 
 // With the extra tally, the bytes from the frame's lengths to the end of the subject
 // are taken in one piece. They lie before the arrival stamp, which has been read.
-constexpr size_t kExtraFirst = squish::kFrameMsgLength;
+constexpr size_t kExtraFirst = squish::kFrameLength;
 constexpr size_t kExtraBytes = kSubject + squish::kSubjectBytes - kExtraFirst;
+constexpr size_t kLengths = squish::kFrameMsgLength - kExtraFirst;
+constexpr size_t kControl = squish::kFrameHeaderSize + squish::kMsgHeaderSize;
+
+// The facts of the frame's control information and text: the bytes its message length
+// gives beyond the header, as far as its room and the file hold them. False when the
+// file does not hold them.
+bool ReadFrameText(BlockReader& reader, uint32_t frame, const unsigned char* head, TextFacts& facts) {
+  const uint32_t room = LoadLe32(head + (squish::kFrameLength - kExtraFirst));
+  const uint32_t used = std::min(LoadLe32(head + kLengths), room);
+  if (used <= squish::kMsgHeaderSize) {
+    facts = ReadTextFacts({});
+    return true;
+  }
+  const size_t n = used - squish::kMsgHeaderSize;
+  const size_t control = std::min<size_t>(LoadLe32(head + kLengths + 4), n);
+  const unsigned char* bytes = reader.Get(uint64_t{frame} + kControl, n);
+  if (bytes == nullptr) return false;
+  const std::string_view all(reinterpret_cast<const char*>(bytes), n);
+  facts = ReadTextFacts({.control = all.substr(0, control), .text = all.substr(control)});
+  return true;
+}
 
 // Counts a newer message: its day from the arrival stamp, its writer from the from-name
 // field, which is read only now, for the newer messages alone.
@@ -148,10 +171,18 @@ constexpr size_t kExtraBytes = kSubject + squish::kSubjectBytes - kExtraFirst;
     writers.TallyField(from);
     return true;
   }
-  writers.TallyField(from, TextBytes(head));
+  writers.TallyField(from, TextBytes(head + kLengths));
+  // The text may lie outside the block the header came from; the header is asked
+  // for again after it, which for a map costs nothing.
+  TextFacts facts;
+  const bool text_read = ReadFrameText(reader, frame, head, facts);
+  head = reader.Get(uint64_t{frame} + kExtraFirst, kExtraBytes);
+  if (head == nullptr) return false;
   extra->Count({.arrived = (arrived >> 16) | (arrived << 16),
                 .to = {reinterpret_cast<const char*>(head + (kTo - kExtraFirst)), kNameBytes},
-                .subject = {reinterpret_cast<const char*>(head + (kSubject - kExtraFirst)), squish::kSubjectBytes}});
+                .subject = {reinterpret_cast<const char*>(head + (kSubject - kExtraFirst)), squish::kSubjectBytes},
+                .from = {reinterpret_cast<const char*>(head + (kFromName - kExtraFirst)), kNameBytes},
+                .text = text_read ? &facts : nullptr});
   return true;
 }
 

@@ -6,6 +6,7 @@
 // times the room and had to be zeroed page by page as the table grew.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,7 +20,8 @@
 
 namespace vuno::scan {
 
-template <size_t Width>
+// `Total` is what is summed per text: a count, or a struct of counts with +=.
+template <size_t Width, typename Total = uint64_t>
 class TextTally {
   static_assert(Width < 256, "a text's length is kept in one byte");
 
@@ -28,7 +30,7 @@ class TextTally {
   explicit TextTally(uint64_t seed) : slots_(256), seed_(seed) {}
 
   // Adds `amount` to the total of `text`, cut to Width bytes.
-  void Add(std::string_view text, uint64_t amount) { Add(text, Hash(text), amount); }
+  void Add(std::string_view text, const Total& amount) { Add(text, Hash(text), amount); }
 
   // The hash of `text` for the Add that follows; its slot is asked for from memory
   // now, so the caller can do other work (or another lookup) while it comes.
@@ -40,7 +42,7 @@ class TextTally {
 
   // Add with the hash that Prefetch (or Hash) gave for this `text`; it stays valid
   // however the table grows.
-  void Add(std::string_view text, uint64_t hash, uint64_t amount) {
+  void Add(std::string_view text, uint64_t hash, const Total& amount) {
     text = Cut(text);
     const uint32_t tag = Tag(hash);
     const size_t mask = slots_.size() - 1;
@@ -66,8 +68,8 @@ class TextTally {
 
   // Every text with its total, in no particular order; the views live as long as the
   // tally and no Add follows.
-  std::vector<std::pair<std::string_view, uint64_t>> Entries() const {
-    std::vector<std::pair<std::string_view, uint64_t>> entries;
+  std::vector<std::pair<std::string_view, Total>> Entries() const {
+    std::vector<std::pair<std::string_view, Total>> entries;
     entries.reserve(size_);
     for (const Slot& slot : slots_) {
       if (slot.place != 0) entries.emplace_back(TextAt(slot.place), slot.total);
@@ -75,11 +77,31 @@ class TextTally {
     return entries;
   }
 
+  // The total of `text` (cut to Width bytes); a Total of zeros when it never came.
+  Total Find(std::string_view text) const {
+    text = Cut(text);
+    const uint64_t hash = Hash(text);
+    const uint32_t tag = Tag(hash);
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+      const Slot& slot = slots_[at];
+      if (slot.place == 0) return Total{};
+      if (slot.tag == tag && SameText(TextAt(slot.place), text)) return slot.total;
+    }
+  }
+
+  // Forgets every text, keeping the room.
+  void Clear() {
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    store_.clear();
+    size_ = 0;
+  }
+
   static std::string_view Cut(std::string_view text) { return text.size() > Width ? text.substr(0, Width) : text; }
 
  private:
   struct Slot {
-    uint64_t total = 0;
+    Total total{};
     uint32_t tag = 0;
     // Where the text's length byte lies in the store, plus one; 0 for a free slot.
     // Store keeps the store below 4 GiB (a board would need tens of millions of
