@@ -66,6 +66,19 @@ struct WebTexts {
   std::string_view subject;
   std::string_view bytes;
   std::string_view text_bytes;
+  std::string_view change;  // the head of the column of how each place moved
+  std::string_view new_entry;  // a place the previous ranking did not have
+  std::string_view lines;
+  std::string_view quoted;
+  std::string_view quoters;
+  std::string_view quoted_share;
+  std::string_view programs;
+  std::string_view program;
+  std::string_view networks;
+  std::string_view network;
+  std::string_view zones;
+  std::string_view zone;
+  std::string_view area_writers;
   std::string_view numbers;  // the summary line of a chart's table
   std::string_view none;  // a list or chart without entries
   std::string_view made_by;  // "%s" program, "%s" version

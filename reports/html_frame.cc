@@ -15,9 +15,9 @@ namespace {
 
 constexpr std::string_view kStyle = R"css(
 :root{color-scheme:light dark;--bg:#f4f6f9;--fg:#18202a;--muted:#5a6572;--card:#fff;--line:#dfe3e8;
---accent:#2b67d6;--accent-soft:#dbe6fb;--warn:#b3261e}
+--accent:#2b67d6;--accent-soft:#dbe6fb;--warn:#b3261e;--up:#1b7a3a}
 @media (prefers-color-scheme:dark){:root{--bg:#0f141a;--fg:#e5e9ef;--muted:#9aa5b3;--card:#171d25;
---line:#2a323d;--accent:#6d9eff;--accent-soft:#22324d;--warn:#ff8a80}}
+--line:#2a323d;--accent:#6d9eff;--accent-soft:#22324d;--warn:#ff8a80;--up:#6fd38f}}
 *{box-sizing:border-box}
 html{-webkit-text-size-adjust:100%}
 body{margin:0;background:var(--bg);color:var(--fg);font:16px/1.5 system-ui,-apple-system,"Segoe UI",Roboto,"Noto Sans",sans-serif}
@@ -48,6 +48,8 @@ td.share{min-width:7.5em;white-space:nowrap}
 .meter{display:inline-block;width:5em;background:var(--accent-soft);border-radius:3px;vertical-align:middle}
 .n .meter{margin-left:.5em}
 .status-missing,.status-damaged{color:var(--warn);font-weight:600}
+.move{white-space:nowrap;font-weight:600}.move.up{color:var(--up)}.move.down{color:var(--warn)}.move.new{color:var(--accent)}
+.move.up::before{content:"\25B2\A0"}.move.down::before{content:"\25BC\A0"}
 figure{margin:0}
 .chart{display:block;width:100%;height:auto}
 .chart .grid{stroke:var(--line);stroke-width:1}

@@ -68,7 +68,7 @@ void OpenSection(Page& page, std::string_view id, const std::string& heading) {
 }
 
 void OpenTable(Page& page, std::string_view id, const std::string& caption,
-               std::initializer_list<std::pair<std::string, bool>> heads) {
+               const std::vector<std::pair<std::string, bool>>& heads) {
   page.Raw("<div class=\"scroll\"><table id=\"");
   page.Raw(id);
   page.Raw("\"><caption>");

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "messages/catalogue.h"
 #include "reports/charset.h"
@@ -54,7 +55,7 @@ void Meter(Page& page, uint64_t part, uint64_t top);
 void NoneLine(Page& page, Texts& t, std::string_view WebTexts::*text = &WebTexts::none);
 void OpenSection(Page& page, std::string_view id, const std::string& heading);
 void OpenTable(Page& page, std::string_view id, const std::string& caption,
-               std::initializer_list<std::pair<std::string, bool>> heads);
+               const std::vector<std::pair<std::string, bool>>& heads);
 void CloseTable(Page& page);
 void Cell(Page& page, std::string_view text, std::string_view cls = "t");
 void NumberCell(Page& page, uint64_t n);

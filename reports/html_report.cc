@@ -32,6 +32,10 @@ HtmlScanSections HtmlScanParts(const WebReportData& d, const messages::WebTexts&
   counted.Raw("</div>\n");
   sections.texts = std::move(counted.html());
 
+  Page sources;
+  html::Sources(sources, t, d);
+  sections.sources = std::move(sources.html());
+
   Page areas;
   html::Areas(areas, t, d);
   sections.areas = std::move(areas.html());
@@ -51,6 +55,10 @@ HtmlWriterSections HtmlWriterParts(const WebReportData& d, const messages::WebTe
   html::TopWriters(writers, t, d);
   sections.top_writers = std::move(writers.html());
 
+  Page quoters;
+  html::Quoters(quoters, t, d);
+  sections.quoters = std::move(quoters.html());
+
   Page bytes;
   html::CountedSection(bytes, t, "bytes", &WebTexts::bytes, &WebTexts::name, &WebTexts::text_bytes, d.text_bytes);
   sections.bytes = std::move(bytes.html());
@@ -61,9 +69,10 @@ HtmlWriterSections HtmlWriterParts(const WebReportData& d, const messages::WebTe
 
 std::string HtmlPage(const HtmlWriterSections& w, const HtmlScanSections& s) {
   std::string html;
-  html.reserve(w.head.size() + s.charts.size() + w.top_writers.size() + s.texts.size() + w.bytes.size() +
-               s.areas.size() + w.foot.size());
-  html.append(w.head).append(s.charts).append(w.top_writers).append(s.texts).append(w.bytes).append(s.areas);
+  html.reserve(w.head.size() + s.charts.size() + w.top_writers.size() + w.quoters.size() + s.texts.size() +
+               w.bytes.size() + s.sources.size() + s.areas.size() + w.foot.size());
+  html.append(w.head).append(s.charts).append(w.top_writers).append(w.quoters).append(s.texts).append(w.bytes);
+  html.append(s.sources).append(s.areas);
   html.append(w.foot);
   return html;
 }

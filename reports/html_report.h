@@ -16,6 +16,7 @@ namespace vuno::reports {
 struct HtmlScanSections {
   std::string charts;  // per day, month, hour and weekday
   std::string texts;   // receivers and subjects
+  std::string sources;  // programs, nets and zones
   std::string areas;
 };
 [[nodiscard]] HtmlScanSections HtmlScanParts(const WebReportData& data, const messages::WebTexts& texts);
@@ -25,6 +26,7 @@ struct HtmlScanSections {
 struct HtmlWriterSections {
   std::string head;         // up to and with the totals and the ranking
   std::string top_writers;  // between the charts and the receivers
+  std::string quoters;      // after the top writers
   std::string bytes;        // between the subjects and the areas
   std::string foot;
 };

@@ -18,5 +18,8 @@ void Totals(Page& page, Texts& t, const WebReportData& d);
 void Ranking(Page& page, Texts& t, const WebReportData& d);
 void TopWriters(Page& page, Texts& t, const WebReportData& d);
 void Areas(Page& page, Texts& t, const WebReportData& d);
+void Quoters(Page& page, Texts& t, const WebReportData& d);
+// The programs, the nets and the zones the newer messages came from.
+void Sources(Page& page, Texts& t, const WebReportData& d);
 
 }  // namespace vuno::reports::html

@@ -61,7 +61,9 @@ std::string JsonScanFields(const WebReportData& data) {
     json.BeginObject().Key("path").String(area.path).Key("format");
     FormatField(json, area.format);
     json.Key("messages").Int(area.messages).Key("new").UInt(area.newer);
-    json.Key("status").String(StatusField(area.status)).EndObject();
+    json.Key("status").String(StatusField(area.status));
+    Counted(json.Key("writers"), area.writers, "name", "messages");
+    json.EndObject();
   }
   json.EndArray();
   Dated(json.Key("days"), data.days, "date");
@@ -70,6 +72,17 @@ std::string JsonScanFields(const WebReportData& data) {
   Numbers(json.Key("weekdays"), data.weekdays);
   Counted(json.Key("receivers"), data.receivers, "name", "messages");
   Counted(json.Key("subjects"), data.subjects, "subject", "messages");
+  Counted(json.Key("programs"), data.programs, "program", "messages");
+  json.Key("networks").BeginArray();
+  for (const NetLine& net : data.networks) {
+    json.BeginObject().Key("network").String(NetLineText(net)).Key("messages").UInt(net.messages).EndObject();
+  }
+  json.EndArray();
+  json.Key("zones").BeginArray();
+  for (const ZoneLine& zone : data.zones) {
+    json.BeginObject().Key("zone").UInt(zone.zone).Key("messages").UInt(zone.messages).EndObject();
+  }
+  json.EndArray();
   return out;
 }
 
@@ -97,17 +110,30 @@ JsonWriterFields JsonWriterParts(const WebReportData& data) {
   json.Key("ranking").BeginArray();
   for (const RankedLine& line : data.ranking) {
     json.BeginObject().Key("rank").UInt(line.rank).Key("name").String(line.name);
-    json.Key("messages").UInt(line.messages).EndObject();
+    json.Key("messages").UInt(line.messages).Key("previous_rank");
+    if (line.previous_rank) {
+      json.UInt(*line.previous_rank);
+    } else {
+      json.Null();
+    }
+    json.EndObject();
   }
   json.EndArray();
   json.Key("writers").BeginArray();
   for (const WriterLine& line : data.top_writers) {
     json.BeginObject().Key("name").String(line.name).Key("messages").UInt(line.messages);
-    json.Key("local").Bool(line.local).EndObject();
+    json.Key("local").Bool(line.local).Key("lines").UInt(line.lines).Key("quoted").UInt(line.quoted).EndObject();
   }
   json.EndArray();
-  JsonWriter bytes(fields.bytes);
-  Counted(bytes.Key("bytes"), data.text_bytes, "name", "bytes");
+  JsonWriter tail(fields.bytes);
+  Counted(tail.Key("bytes"), data.text_bytes, "name", "bytes");
+  tail.Key("quoters").BeginArray();
+  for (const QuoterLine& line : data.quoters) {
+    tail.BeginObject().Key("name").String(line.name).Key("messages").UInt(line.messages);
+    tail.Key("lines").UInt(line.lines).Key("quoted").UInt(line.quoted);
+    tail.Key("share").Tenths(static_cast<int64_t>(line.share_tenths)).EndObject();
+  }
+  tail.EndArray();
   return fields;
 }
 

@@ -12,7 +12,7 @@ namespace vuno::reports {
 inline constexpr int kJsonFormat = 1;
 
 // The fields that come from the scan alone (areas, days, months, hours, weekdays,
-// receivers, subjects), as they stand in the document, so they can be made while the
+// receivers, subjects, programs, networks, zones), as they stand in the document, so they can be made while the
 // writers are still being sorted.
 [[nodiscard]] std::string JsonScanFields(const WebReportData& data);
 
@@ -20,7 +20,7 @@ inline constexpr int kJsonFormat = 1;
 // are sorted.
 struct JsonWriterFields {
   std::string head;   // "format" to "writers"
-  std::string bytes;  // the last field
+  std::string bytes;  // "bytes" and "quoters", the last fields
 };
 [[nodiscard]] JsonWriterFields JsonWriterParts(const WebReportData& data);
 

@@ -44,6 +44,11 @@ std::vector<CountedText> Top(std::vector<Entry> entries, size_t limit, Utf8Conve
   }
 }
 
+uint64_t ShareTenths(uint64_t part, uint64_t whole) {
+  // In 128 bits: a writer's lines times 1000 may pass 64.
+  return static_cast<uint64_t>((static_cast<unsigned __int128>(part) * 1000 + whole / 2) / whole);
+}
+
 std::string DateTimeText(int year, int month, int day, int hour, int minute, int second) {
   char text[64];
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour, minute, second);
@@ -61,6 +66,8 @@ std::string DayLineText(const DayLine& line) {
   }
   return text;
 }
+
+std::string NetLineText(const NetLine& line) { return std::to_string(line.zone) + ":" + std::to_string(line.net); }
 
 std::string StampText(PackedStamp stamp) {
   const uint32_t date = stamp >> 16;
@@ -106,7 +113,9 @@ WebReportData GatherScanFigures(const WebReportInputs& in) {
   data.undated = extra.undated();
 
   for (const scan::AreaFigures& area : extra.areas()) {
-    data.area_lines.push_back({convert.ToUtf8(area.path), area.format, area.status, area.messages, area.newer});
+    AreaLine line{convert.ToUtf8(area.path), area.format, area.status, area.messages, area.newer};
+    for (const scan::AreaWriter& writer : area.writers) line.writers.push_back({convert.ToUtf8(writer.name), writer.messages});
+    data.area_lines.push_back(std::move(line));
   }
   data.hours = extra.hours();
   data.weekdays = extra.weekdays();
@@ -114,6 +123,31 @@ WebReportData GatherScanFigures(const WebReportInputs& in) {
   const auto keep_all = [](const Entry&) { return false; };
   data.receivers = Top(extra.receivers().Entries(), kTopEntries, convert, hidden);
   data.subjects = Top(extra.subjects().Entries(), kTopEntries, convert, keep_all);
+  data.programs = Top(extra.programs().Entries(), kTopEntries, convert, keep_all);
+
+  std::vector<NetLine> nets;
+  std::vector<ZoneLine> zones;
+  for (const auto& [net, messages] : extra.networks()) {
+    nets.push_back({static_cast<uint16_t>(net >> 16), static_cast<uint16_t>(net & 0xFFFF), messages});
+  }
+  std::sort(nets.begin(), nets.end(), [](const NetLine& a, const NetLine& b) {
+    if (a.messages != b.messages) return a.messages > b.messages;
+    return a.zone != b.zone ? a.zone < b.zone : a.net < b.net;
+  });
+  for (const NetLine& net : nets) {
+    const auto zone = std::find_if(zones.begin(), zones.end(), [&](const ZoneLine& z) { return z.zone == net.zone; });
+    if (zone == zones.end()) {
+      zones.push_back({net.zone, net.messages});
+    } else {
+      zone->messages += net.messages;
+    }
+  }
+  std::sort(zones.begin(), zones.end(), [](const ZoneLine& a, const ZoneLine& b) {
+    return a.messages != b.messages ? a.messages > b.messages : a.zone < b.zone;
+  });
+  if (nets.size() > kTopEntries) nets.resize(kTopEntries);
+  data.networks = std::move(nets);
+  data.zones = std::move(zones);
   return data;
 }
 
@@ -124,14 +158,46 @@ void AddWriterFigures(const WebReportInputs& in, WebReportData& data) {
   data.writers = in.writers.size();
   for (const scan::WriterEntry& writer : in.writers) data.newer += writer.msgCount;
 
+  data.previous_ranking_known = in.previous_ranking != nullptr && in.previous_ranking->size() != 0;
   uint64_t rank = 0;
   for (const scan::WriterEntry* writer : RankedWriters(in.writers, shown, in.best_count)) {
-    data.ranking.push_back({++rank, convert.ToUtf8(ListName(writer->Name())), writer->msgCount});
+    const std::string list_name = ListName(writer->Name());
+    const std::optional<uint64_t> previous =
+        in.previous_ranking != nullptr ? in.previous_ranking->PlaceOf(list_name) : std::nullopt;
+    data.ranking.push_back({++rank, convert.ToUtf8(list_name), writer->msgCount, previous});
   }
+  const auto& lines = in.extra->lines();
   for (const scan::WriterEntry& writer : in.writers) {
     if (data.top_writers.size() >= kTopWriters) break;
     if (shown.IsHidden(writer.Name())) continue;
-    data.top_writers.push_back({convert.ToUtf8(writer.Name()), writer.msgCount, shown.IsLocal(writer.Name())});
+    const scan::LineCounts counts = lines.Find(writer.Name());
+    data.top_writers.push_back(
+        {convert.ToUtf8(writer.Name()), writer.msgCount, shown.IsLocal(writer.Name()), counts.lines, counts.quoted});
+  }
+
+  // Shares compared as the reports show them, in tenths of a per cent.
+  struct Quoter {
+    const scan::WriterEntry* writer;
+    scan::LineCounts counts;
+    uint64_t tenths;
+  };
+  std::vector<Quoter> quoters;
+  for (const scan::WriterEntry& writer : in.writers) {
+    if (writer.msgCount < kQuoterMessages) continue;
+    const scan::LineCounts counts = lines.Find(writer.Name());
+    if (counts.lines == 0 || shown.IsHidden(writer.Name())) continue;
+    quoters.push_back({&writer, counts, ShareTenths(counts.quoted, counts.lines)});
+  }
+  const auto first = [](const Quoter& a, const Quoter& b) {
+    if (a.tenths != b.tenths) return a.tenths > b.tenths;
+    if (a.counts.lines != b.counts.lines) return a.counts.lines > b.counts.lines;
+    return ComesFirst({a.writer->Name(), 0}, {b.writer->Name(), 0});
+  };
+  const size_t shown_quoters = std::min(quoters.size(), kTopEntries);
+  std::partial_sort(quoters.begin(), quoters.begin() + static_cast<std::ptrdiff_t>(shown_quoters), quoters.end(), first);
+  for (size_t i = 0; i < shown_quoters; ++i) {
+    const Quoter& q = quoters[i];
+    data.quoters.push_back({convert.ToUtf8(q.writer->Name()), q.writer->msgCount, q.counts.lines, q.counts.quoted, q.tenths});
   }
 
   const auto hidden = [&](const Entry& e) { return shown.IsHidden(e.first); };

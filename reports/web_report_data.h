@@ -15,6 +15,7 @@
 #include "common/name_case.h"
 #include "reports/charset.h"
 #include "reports/local_roster.h"
+#include "reports/previous_ranking.h"
 #include "scan/area_scan.h"
 #include "scan/day_tally.h"
 #include "scan/extra_tally.h"
@@ -24,17 +25,41 @@ namespace vuno::reports {
 
 inline constexpr size_t kTopWriters = 50;
 inline constexpr size_t kTopEntries = 20;
+// Writers with fewer newer messages are no quoters: a share of few lines says little.
+inline constexpr uint64_t kQuoterMessages = 5;
 
 struct RankedLine {
   uint64_t rank;
   std::string name;  // as USER.LST shows it, then converted
   uint64_t messages;
+  std::optional<uint64_t> previous_rank = std::nullopt;  // its place in the previous run's USER.LST
 };
 
 struct WriterLine {
   std::string name;
   uint64_t messages;
   bool local;
+  uint64_t lines = 0;   // written lines of the newer messages
+  uint64_t quoted = 0;  // of those, quoted
+};
+
+struct QuoterLine {
+  std::string name;
+  uint64_t messages;
+  uint64_t lines;
+  uint64_t quoted;
+  uint64_t share_tenths;  // quoted of lines in tenths of a per cent, rounded
+};
+
+struct NetLine {
+  uint16_t zone;
+  uint16_t net;
+  uint64_t messages;
+};
+
+struct ZoneLine {
+  uint16_t zone;
+  uint64_t messages;
 };
 
 struct CountedText {
@@ -48,6 +73,7 @@ struct AreaLine {
   scan::AreaStatus status;
   int64_t messages;
   uint64_t newer;
+  std::vector<CountedText> writers = {};  // the busiest writers here
 };
 
 struct DayLine {
@@ -72,6 +98,7 @@ struct WebReportData {
   uint64_t area_errors = 0;
   uint64_t undated = 0;  // newer messages whose stamp names no day and time of the calendar
   std::vector<RankedLine> ranking;
+  bool previous_ranking_known = false;  // the previous run's USER.LST held a ranking
   std::vector<WriterLine> top_writers;
   std::vector<AreaLine> area_lines;
   // The days and months of the day table whose newer messages carry calendar stamps.
@@ -82,6 +109,10 @@ struct WebReportData {
   std::vector<CountedText> receivers;
   std::vector<CountedText> subjects;
   std::vector<CountedText> text_bytes;
+  std::vector<QuoterLine> quoters;
+  std::vector<CountedText> programs;
+  std::vector<NetLine> networks;
+  std::vector<ZoneLine> zones;
 };
 
 struct WebReportInputs {
@@ -100,6 +131,7 @@ struct WebReportInputs {
   PackedStamp last_run;
   LocalTime write_back_time;
   std::optional<LocalTime> until = std::nullopt;  // the chosen end of the period, else the write-back time
+  const PreviousRanking* previous_ranking = nullptr;  // none: no place had a previous one
 };
 
 [[nodiscard]] WebReportData GatherWebReportData(const WebReportInputs& inputs);
@@ -109,6 +141,9 @@ struct WebReportInputs {
 // `write_back_time` are not looked at), then those.
 [[nodiscard]] WebReportData GatherScanFigures(const WebReportInputs& inputs);
 void AddWriterFigures(const WebReportInputs& inputs, WebReportData& data);
+
+// "zone:net".
+std::string NetLineText(const NetLine& line);
 
 // "YYYY-MM-DD", or "YYYY-MM" for a line of the list of months.
 std::string DayLineText(const DayLine& line);

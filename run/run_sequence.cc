@@ -18,6 +18,7 @@
 #include "platform/process_exit.h"
 #include "platform/run_lock.h"
 #include "platform/worker.h"
+#include "reports/name_prefix_set.h"
 #include "run/configuration.h"
 #include "run/last_run_writer.h"
 #include "run/report_workers.h"
@@ -208,6 +209,15 @@ std::unique_ptr<OutputFile> CreateReport(const char* name, std::string_view fail
   return file;
 }
 
+// The places of the ranking the previous run wrote, for the web reports to show how
+// they moved: read before USER.LST is made anew. A file that is missing or cannot be
+// read leaves every place without a previous one, with no word.
+void ReadPreviousRanking(RunState& state) {
+  if (!WebReportsWanted(state.settings)) return;
+  const std::unique_ptr<InputFile> file = InputFile::Open("user.lst", InputFile::Kind::kRegularOnly);
+  if (file) state.previous_ranking = reports::PreviousRanking::Read(*file);
+}
+
 void Scan(RunState& state) {
   const Settings& s = state.settings;
   const PeriodSwitches& period = state.switches;
@@ -217,7 +227,14 @@ void Scan(RunState& state) {
   ScanReporterForRun reporter(state);
   state.writers.UseFirstByteRule(FirstByteRule(s.CharsetGiven ? std::optional(s.Charset) : std::nullopt));
   if (s.MergeNameCase) state.name_case.emplace(s.Charset);
-  if (WebReportsWanted(s)) state.extra = std::make_unique<scan::ExtraTally>(std::make_unique<platform::BackgroundJobs>());
+  if (WebReportsWanted(s)) {
+    // The areas' busiest writers are picked on the counting thread, without the names
+    // NoDispUser hides.
+    auto hidden_names = std::make_shared<const reports::NamePrefixSet>(s.HiddenNames);
+    state.extra = std::make_unique<scan::ExtraTally>(
+        std::make_unique<platform::BackgroundJobs>(),
+        [hidden_names](std::string_view name) { return hidden_names->MatchesWriter(name); });
+  }
   platform::DataReadAhead read_ahead;
   const scan::ScanInput input{
       .area_list = &list,
@@ -327,6 +344,7 @@ void RunProgram(int argc, char** argv, const ProgramParts& parts) {
   OpenLog(state);
 
   platform::Worker roster = platform::Worker::Start([&] { ReadLocalRosterJob(state); }, kWorkerStackBytes);
+  ReadPreviousRanking(state);
   state.msg_list = CreateReport("msg.lst", t.MsgNoMsgList);
   state.user_list = CreateReport("user.lst", t.MsgNoUserList);
 

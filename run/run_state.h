@@ -16,6 +16,7 @@
 #include "reports/html_report.h"
 #include "reports/json_report.h"
 #include "reports/local_roster.h"
+#include "reports/previous_ranking.h"
 #include "reports/web_report_data.h"
 #include "run/build_profile.h"
 #include "run/period_switches.h"
@@ -71,6 +72,8 @@ struct RunState {
   std::optional<NameCase> name_case;            // with MergeNameCase; before the scan, then read-only
   scan::WriterList writers;                     // the scan, then the sort, then the ranking
   reports::LocalRoster roster;                  // the roster reader, then the ranking
+  reports::PreviousRanking previous_ranking;    // before USER.LST is made anew, only for
+                                                //   the web reports
   std::vector<scan::WriterEntry> shown_writers; // the sort, without the web reports: the
                                                 //   ranking's writers alone, sorted
   scan::ScanCounters counters;                  // the scan

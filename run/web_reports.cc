@@ -55,6 +55,7 @@ reports::WebReportInputs Inputs(const RunState& state, const std::string& board,
       .last_run = state.last_run,
       .write_back_time = state.write_back_time,
       .until = state.switches.until ? std::optional(state.switches.until->time) : std::nullopt,
+      .previous_ranking = &state.previous_ranking,
   };
 }
 

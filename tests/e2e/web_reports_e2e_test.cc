@@ -84,7 +84,7 @@ TEST_P(WebReports, TheJsonDocumentCarriesTheRunsFigures) {
       {"totals", R"({"areas": 3, "messages": 23, "new": 23, "writers": 7, "area_errors": 1, "undated": 0})"},
       {"ranking/#", std::to_string(ranking.size())},
       {"writers/#", "6"},  // Hidden Hugo left out
-      {"writers/5", R"({"name": "Bob", "messages": 1, "local": false})"},
+      {"writers/5", R"({"name": "Bob", "messages": 1, "local": false, "lines": 1, "quoted": 0})"},
       {"writers/0/local", "true"},
       {"writers/3/name", JsonQuoted("Ctl\xEF\xBF\xBDX")},
       {"writers/4/name", JsonQuoted("M\xC3\xBCller")},
@@ -92,10 +92,17 @@ TEST_P(WebReports, TheJsonDocumentCarriesTheRunsFigures) {
       {"months", R"([{"month": "2024-06", "messages": 23}])"},
       {"hours", NumberList(WebBoardHours())},
       {"weekdays", NumberList(WebBoardWeekdays())},
+      // The busiest writers of each area leave Hidden Hugo out too.
       {"areas", R"([
-          {"path": "net.SQD", "format": "squish", "messages": 12, "new": 12, "status": "ok"},
-          {"path": "echo.SQD", "format": "squish", "messages": 11, "new": 11, "status": "ok"},
-          {"path": "missing.SQD", "format": null, "messages": 0, "new": 0, "status": "missing"}])"},
+          {"path": "net.SQD", "format": "squish", "messages": 12, "new": 12, "status": "ok", "writers": [
+            {"name": "<script>alert(1)</script>", "messages": 3}, {"name": "Anna Smith", "messages": 3},
+            {"name": "Quote\"Amp&Co", "messages": 2}, {"name": "Bob", "messages": 1},
+            {"name": "Ctl\ufffdX", "messages": 1}]},
+          {"path": "echo.SQD", "format": "squish", "messages": 11, "new": 11, "status": "ok", "writers": [
+            {"name": "Anna Smith", "messages": 3}, {"name": "<script>alert(1)</script>", "messages": 2},
+            {"name": "Ctl\ufffdX", "messages": 2}, {"name": "Quote\"Amp&Co", "messages": 2},
+            {"name": "M\u00fcller", "messages": 1}]},
+          {"path": "missing.SQD", "format": null, "messages": 0, "new": 0, "status": "missing", "writers": []}])"},
       {"subjects", R"([{"subject": "Hello", "messages": 23}])"},
       {"receivers/0", R"({"name": "All", "messages": 11})"},
       {"bytes/0", R"({"name": "Quote\"Amp&Co", "bytes": 540})"},
