@@ -2,9 +2,13 @@
 // for vuno. Reads liste.lst and the last-run lines of vuno.cfg, follows each
 // area's frame chain (or, for a JAM area, its headers one after the other; for a
 // *.MSG directory, the listing, then each message file opened, its header read and
-// the file closed) and counts newer messages per writer name and per day.
+// the file closed) and counts newer messages per writer name and per day. With
+// --text it also reads each newer Squish or JAM message's receiver, subject,
+// control information (Squish) or subfields (JAM) and text (in the .JDT for JAM),
+// finding its lines with memchr: the least work of a run with the web reports.
 // Flags: -lFILE -cFILE (as vuno), --mode mmap|populate|pread, --block BYTES,
-// --threads N, --ahead FRAMES (prefetch distance), --repeat N (best of N walks).
+// --threads N, --ahead FRAMES (prefetch distance), --repeat N (best of N walks),
+// --text (mapped modes only).
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -58,11 +62,62 @@ struct Options {
   // trip; chains run forward with frames of one size, so the frame k steps
   // ahead is guessed at k times the last step.
   uint64_t ahead = 4;
+  bool text = false;
 };
+
 
 uint32_t Le32(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// What --text reads, summed so that no read can be left out.
+struct TextSums {
+  uint64_t field_bytes = 0;  // of the receivers and subjects, up to their NULs
+  uint64_t kludges = 0;      // control lines (Squish) or subfields (JAM)
+  uint64_t lines = 0;
+  void Merge(const TextSums& o) {
+    field_bytes += o.field_bytes;
+    kludges += o.kludges;
+    lines += o.lines;
+  }
+};
+
+size_t FieldLength(const unsigned char* field, size_t width) {
+  const void* nul = std::memchr(field, 0, width);
+  return nul == nullptr ? width : static_cast<size_t>(static_cast<const unsigned char*>(nul) - field);
+}
+
+// The lines of a text: runs ended by CR, or by the end of the text.
+uint64_t CountLines(const unsigned char* text, size_t n) {
+  uint64_t lines = 0;
+  const unsigned char* end = text + n;
+  for (const unsigned char* at = text; at < end;) {
+    ++lines;
+    const void* cr = std::memchr(at, '\r', static_cast<size_t>(end - at));
+    if (cr == nullptr) break;
+    at = static_cast<const unsigned char*>(cr) + 1;
+  }
+  return lines;
+}
+
+// A newer Squish message's receiver, subject, control information and text.
+void ReadSquishText(const unsigned char* base, uint64_t file_size, uint32_t frame, TextSums& sums) {
+  const unsigned char* p = base + frame;
+  sums.field_bytes += FieldLength(p + 68, 36) + FieldLength(p + 104, 72);
+  const uint32_t used = std::min(Le32(p + 16), Le32(p + 12));
+  if (used <= 238) return;
+  const uint64_t start = uint64_t{frame} + 28 + 238;
+  const size_t n = used - 238;
+  if (start + n > file_size) return;
+  const unsigned char* text = base + start;
+  const size_t control = std::min<size_t>(Le32(p + 20), n);
+  for (const unsigned char* at = text; at < text + control; ++at) {
+    at = static_cast<const unsigned char*>(std::memchr(at, 1, static_cast<size_t>(text + control - at)));
+    if (at == nullptr) break;
+    ++sums.kludges;
+  }
+  sums.lines += CountLines(text + control, n - control);
 }
 
 // The last-run stamp from the six lines of the configuration, added into
@@ -158,10 +213,10 @@ struct AreaCounts {
 
 // Walks one chain; `at(f)` gives kFrameNeeded bytes at f or null, and
 // `hint(f)` may start loading the bytes at f (any f below file_size).
-template <typename At, typename Hint>
+template <typename At, typename Hint, typename Newer>
 void WalkChain(const unsigned char* header, uint64_t file_size, uint32_t last_run,
                uint64_t frames_ahead, At&& at, Hint&& hint, LimitTally& tally, LoopGuard& guard,
-               AreaCounts& counts) {
+               AreaCounts& counts, Newer&& newer) {
   counts.messages = Le32(header + kHeaderCount);
   if (counts.messages == 0) return;
   uint32_t frame = Le32(header + kHeaderFirstFrame);
@@ -189,6 +244,7 @@ void WalkChain(const unsigned char* header, uint64_t file_size, uint32_t last_ru
     const uint32_t stamp = (Le32(arrived) >> 16) | (Le32(arrived) << 16);
     if (stamp > last_run) {
       tally.Count(p + kFrameFrom, static_cast<uint16_t>(arrived[0] | (arrived[1] << 8)));
+      newer(frame);
     }
     if (next == 0) return;
     if (guard.Revisits(frame, next)) {
@@ -229,8 +285,20 @@ uint32_t JamStamp(uint32_t seconds) {
 
 // Walks the headers of a JAM header file of `size` bytes; `at(o, n)` gives the n
 // bytes at o or null.
+constexpr uint32_t kJamTextOffset = 60;
+constexpr uint32_t kJamTextLength = 64;
+constexpr uint16_t kJamReceiverName = 3;
+constexpr uint16_t kJamSubject = 6;
+
+// The .JDT of a JAM area, mapped, for --text.
+struct JamTexts {
+  const unsigned char* base = nullptr;
+  uint64_t size = 0;
+};
+
 template <typename At>
-void WalkJam(uint64_t size, uint32_t last_run, At&& at, LimitTally& tally, AreaCounts& counts) {
+void WalkJam(uint64_t size, uint32_t last_run, At&& at, LimitTally& tally, AreaCounts& counts,
+             const JamTexts* texts, TextSums& sums) {
   const unsigned char* fixed = at(0, kJamFixedSize);
   if (!fixed || std::memcmp(fixed, "JAM", 4) != 0) {
     counts.damaged = true;
@@ -256,12 +324,24 @@ void WalkJam(uint64_t size, uint32_t last_run, At&& at, LimitTally& tally, AreaC
     const uint32_t stamp = live ? JamStamp(date) : 0;
     const unsigned char* sender = nullptr;
     uint32_t sender_length = 0;
+    const unsigned char* fields[2] = {};
+    uint32_t field_lengths[2] = {};
+    uint64_t subfields = 0;
     for (const unsigned char* p = h + kJamHeaderSize; p < h + kJamHeaderSize + length;) {
       const uint32_t n = Le32(p + 4);
-      if (!sender && (p[0] | (p[1] << 8)) == kJamSenderName) {
+      const uint16_t id = static_cast<uint16_t>(p[0] | (p[1] << 8));
+      if (!sender && id == kJamSenderName) {
         sender = p + 8;
         sender_length = n;
       }
+      if (texts != nullptr && (id == kJamReceiverName || id == kJamSubject)) {
+        const int i = id == kJamSubject;
+        if (!fields[i]) {
+          fields[i] = p + 8;
+          field_lengths[i] = n;
+        }
+      }
+      ++subfields;
       p += 8 + n;
     }
     if (live) ++counts.messages;
@@ -269,6 +349,16 @@ void WalkJam(uint64_t size, uint32_t last_run, At&& at, LimitTally& tally, AreaC
       std::memset(name, 0, sizeof name);
       if (sender) std::memcpy(name, sender, std::min<size_t>(sender_length, sizeof name));
       tally.Count(name, static_cast<uint16_t>(stamp >> 16));
+      if (texts != nullptr) {
+        sums.kludges += subfields;
+        if (fields[0]) sums.field_bytes += FieldLength(fields[0], std::min<size_t>(field_lengths[0], 36));
+        if (fields[1]) sums.field_bytes += FieldLength(fields[1], std::min<size_t>(field_lengths[1], 72));
+        const uint64_t text_at = Le32(h + kJamTextOffset);
+        const uint32_t text_length = Le32(h + kJamTextLength);
+        if (texts->base != nullptr && text_at + text_length <= texts->size) {
+          sums.lines += CountLines(texts->base + text_at, text_length);
+        }
+      }
     }
     offset = end;
   }
@@ -291,6 +381,8 @@ class Walker {
   Walker(const Options& options, uint32_t last_run) : options_(options), last_run_(last_run) {
     if (options.mode == Mode::kPread) buffer_.resize(std::max<size_t>(options.block, 4096));
   }
+
+  TextSums& sums() { return sums_; }
 
   AreaCounts Walk(const std::string& area, LimitTally& tally) {
     AreaCounts counts;
@@ -344,7 +436,7 @@ class Walker {
         }
         return buffer_.data() + (offset - start);
       };
-      WalkJam(size, last_run_, at, tally, counts);
+      WalkJam(size, last_run_, at, tally, counts, nullptr, sums_);
     } else {
       const int flags = MAP_PRIVATE | (options_.mode == Mode::kPopulate ? MAP_POPULATE : 0);
       void* map = mmap(nullptr, size, PROT_READ, flags, fd, 0);
@@ -352,7 +444,24 @@ class Walker {
         counts.damaged = true;
       } else {
         const auto* base = static_cast<const unsigned char*>(map);
-        WalkJam(size, last_run_, [base](uint64_t offset, size_t) { return base + offset; }, tally, counts);
+        JamTexts texts;
+        void* text_map = MAP_FAILED;
+        if (options_.text) {
+          int text_fd = open((area + ".JDT").c_str(), O_RDONLY | O_CLOEXEC);
+          if (text_fd < 0) text_fd = open((area + ".jdt").c_str(), O_RDONLY | O_CLOEXEC);
+          struct stat text_st {};
+          if (text_fd >= 0 && fstat(text_fd, &text_st) == 0 && text_st.st_size > 0) {
+            text_map = mmap(nullptr, static_cast<size_t>(text_st.st_size), PROT_READ, flags, text_fd, 0);
+            if (text_map != MAP_FAILED) {
+              texts.base = static_cast<const unsigned char*>(text_map);
+              texts.size = static_cast<uint64_t>(text_st.st_size);
+            }
+          }
+          if (text_fd >= 0) close(text_fd);
+        }
+        WalkJam(size, last_run_, [base](uint64_t offset, size_t) { return base + offset; }, tally, counts,
+                options_.text ? &texts : nullptr, sums_);
+        if (text_map != MAP_FAILED) munmap(text_map, texts.size);
         munmap(map, size);
       }
     }
@@ -408,7 +517,10 @@ class Walker {
       for (uint64_t line = 0; line < kFrameNeeded; line += 64) __builtin_prefetch(base + f + line);
       __builtin_prefetch(base + f + kFrameNeeded - 1);
     };
-    WalkChain(base, size, last_run_, options_.ahead, at, hint, tally, guard_, counts);
+    const auto newer = [&](uint32_t frame) {
+      if (options_.text) ReadSquishText(base, size, frame, sums_);
+    };
+    WalkChain(base, size, last_run_, options_.ahead, at, hint, tally, guard_, counts, newer);
     munmap(map, size);
   }
 
@@ -443,13 +555,14 @@ class Walker {
       }
       return buffer_.data() + (f - window_start);
     };
-    WalkChain(header, size, last_run_, 0, at, [](uint64_t) {}, tally, guard_, counts);
+    WalkChain(header, size, last_run_, 0, at, [](uint64_t) {}, tally, guard_, counts, [](uint32_t) {});
   }
 
   const Options& options_;
   uint32_t last_run_;
   std::vector<unsigned char> buffer_;
   LoopGuard guard_;
+  TextSums sums_;
 };
 
 struct Totals {
@@ -458,6 +571,7 @@ struct Totals {
   uint64_t damaged = 0;
   uint64_t messages = 0;
   LimitTally tally;
+  TextSums text;
 };
 
 Totals WalkAll(const Options& options, const std::vector<std::string>& areas,
@@ -474,6 +588,7 @@ Totals WalkAll(const Options& options, const std::vector<std::string>& areas,
       part.damaged += counts.damaged;
       part.messages += counts.messages;
     }
+    part.text.Merge(walker.sums());
   };
   if (threads == 1) {
     work(parts[0]);
@@ -488,6 +603,7 @@ Totals WalkAll(const Options& options, const std::vector<std::string>& areas,
     parts[0].damaged += parts[t].damaged;
     parts[0].messages += parts[t].messages;
     parts[0].tally.Merge(parts[t].tally);
+    parts[0].text.Merge(parts[t].text);
   }
   return std::move(parts[0]);
 }
@@ -521,13 +637,15 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.threads = std::atoi(std::string(v).c_str());
     } else if (arg == "--ahead" && value(v)) {
       options.ahead = std::strtoull(std::string(v).c_str(), nullptr, 10);
+    } else if (arg == "--text") {
+      options.text = true;
     } else if (arg == "--repeat" && value(v)) {
       options.repeat = std::max(1, std::atoi(std::string(v).c_str()));
     } else {
       return false;
     }
   }
-  return true;
+  return !(options.text && options.mode == Mode::kPread);
 }
 
 }  // namespace
@@ -536,7 +654,7 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     std::fputs("usage: vuno-limit-walker [-lLIST] [-cCONFIG] [--mode mmap|populate|pread]\n"
-               "         [--block BYTES] [--threads N] [--ahead FRAMES] [--repeat N]\n",
+               "         [--block BYTES] [--threads N] [--ahead FRAMES] [--repeat N] [--text]\n",
                stderr);
     return 2;
   }
@@ -563,6 +681,11 @@ int main(int argc, char** argv) {
       static_cast<unsigned long long>(totals.tally.newer()), totals.tally.writers(),
       totals.tally.days(), static_cast<unsigned long long>(totals.tally.Checksum()),
       top_name.c_str(), static_cast<unsigned long long>(top_count));
+  if (options.text) {
+    std::printf("text lines %llu control %llu field bytes %llu\n", static_cast<unsigned long long>(totals.text.lines),
+                static_cast<unsigned long long>(totals.text.kludges),
+                static_cast<unsigned long long>(totals.text.field_bytes));
+  }
   const double all =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::fprintf(stderr, "walk %.6f s (best of %d), total %.6f s\n", best, options.repeat, all);
