@@ -244,6 +244,11 @@ void ExtraTally::CountBatch(const Batch& batch, size_t used) {
   }
   Flush(counting_.receivers, counting_.pending_receiver);
   Flush(counting_.subjects, counting_.pending_subject);
+  Flush(counting_.programs, counting_.pending_program);
+  if (counting_.pending_net_count != 0) {
+    counting_.networks[counting_.pending_net] += counting_.pending_net_count;
+    counting_.pending_net_count = 0;
+  }
 }
 
 void ExtraTally::CountText(const char* record) {
@@ -254,30 +259,58 @@ void ExtraTally::CountText(const char* record) {
     EndArea();
     counting_.area = area;
   }
-  counting_.area_writers.Add(name, 1);
   const auto flags = static_cast<uint8_t>(record[text_record::kFlags]);
-  if ((flags & text_record::kHasText) == 0) return;
-  counting_.lines.Add(name, LineCounts{Get32(record + text_record::kLines), Get32(record + text_record::kQuoted)});
+  if ((flags & text_record::kHasText) == 0) {
+    counting_.area_writers.Add(name, LineCounts{.messages = 1});
+    return;
+  }
+  counting_.area_writers.Add(name, LineCounts{.messages = 1,
+                                              .lines = Get32(record + text_record::kLines),
+                                              .quoted = Get32(record + text_record::kQuoted)});
+  // Programs and nets are few, and a run of one is common: each is added when another
+  // comes, as the receivers and subjects are.
   const auto program_length = static_cast<uint8_t>(record[text_record::kProgramLength]);
-  if (program_length != 0) counting_.programs.Add(std::string_view(record + text_record::kProgram, program_length), 1);
-  if ((flags & text_record::kHasNet) != 0) ++counting_.networks[Get32(record + text_record::kNet)];
+  if (program_length != 0) {
+    Feed(counting_.programs, counting_.pending_program, std::string_view(record + text_record::kProgram, program_length));
+  }
+  if ((flags & text_record::kHasNet) != 0) {
+    const uint32_t net = Get32(record + text_record::kNet);
+    if (counting_.pending_net_count != 0 && net != counting_.pending_net) {
+      counting_.networks[counting_.pending_net] += counting_.pending_net_count;
+      counting_.pending_net_count = 0;
+    }
+    counting_.pending_net = net;
+    ++counting_.pending_net_count;
+  }
 }
 
 // The busiest writers of the area counted last, kept; the tally is then emptied for
 // the next area.
 void ExtraTally::EndArea() {
   if (counting_.area == UINT32_MAX) return;
-  std::vector<std::pair<std::string_view, uint64_t>> entries = counting_.area_writers.Entries();
-  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-    if (a.second != b.second) return a.second > b.second;
+  std::vector<std::pair<std::string_view, LineCounts>> entries = counting_.area_writers.Entries();
+  for (const auto& [name, counts] : entries) {
+    counting_.lines.Add(name, LineCounts{.lines = counts.lines, .quoted = counts.quoted});
+  }
+  const auto first = [](const auto& a, const auto& b) {
+    if (a.second.messages != b.second.messages) return a.second.messages > b.second.messages;
     return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
                                         [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
-  });
+  };
+  // The first few in order; hidden names are few, so the window rarely has to widen.
   std::vector<AreaWriter> busiest;
-  for (const auto& [name, messages] : entries) {
-    if (busiest.size() == kAreaWriters) break;
-    if (hidden_ && hidden_(name)) continue;
-    busiest.push_back({std::string(name), messages});
+  size_t sorted = 0;
+  size_t next = 0;
+  for (size_t window = std::min(entries.size(), 2 * kAreaWriters); busiest.size() < kAreaWriters;
+       window = std::min(entries.size(), 4 * window)) {
+    std::partial_sort(entries.begin() + static_cast<std::ptrdiff_t>(sorted),
+                      entries.begin() + static_cast<std::ptrdiff_t>(window), entries.end(), first);
+    sorted = window;
+    for (; next < sorted && busiest.size() < kAreaWriters; ++next) {
+      const auto& [name, counts] = entries[next];
+      if (!(hidden_ && hidden_(name))) busiest.push_back({std::string(name), counts.messages});
+    }
+    if (sorted == entries.size()) break;
   }
   counting_.busiest.emplace_back(counting_.area, std::move(busiest));
   counting_.area_writers.Clear();

@@ -54,11 +54,14 @@ struct AreaFigures {
   std::vector<AreaWriter> writers{};
 };
 
-// The written and the quoted lines of one writer's newer messages.
+// The written and the quoted lines of one writer's newer messages (and, in one area,
+// the messages).
 struct LineCounts {
+  uint64_t messages = 0;
   uint64_t lines = 0;
   uint64_t quoted = 0;
   LineCounts& operator+=(const LineCounts& other) {
+    messages += other.messages;
     lines += other.lines;
     quoted += other.quoted;
     return *this;
@@ -180,8 +183,13 @@ class ExtraTally {
     PendingText pending_subject;
     TextTally<kFromBytes, LineCounts> lines;
     TextTally<kProgramBytes> programs;
+    PendingText pending_program;
     std::unordered_map<uint32_t, uint64_t> networks;
-    TextTally<kFromBytes> area_writers;  // of the area counted now
+    uint32_t pending_net = 0;
+    uint64_t pending_net_count = 0;
+    // Of the area counted now: a table of the area's writers stays in the caches,
+    // and at the area's end each writer is added once to the board's table.
+    TextTally<kFromBytes, LineCounts> area_writers;
     uint32_t area = UINT32_MAX;
     std::vector<std::pair<uint32_t, std::vector<AreaWriter>>> busiest;  // per area ended
   };

@@ -3,7 +3,12 @@
 // line are looked at by nothing else.
 #include "scan/message_text.h"
 
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vuno::scan {
 
@@ -89,28 +94,68 @@ std::optional<NetAddress> OriginLineNet(std::string_view line) {
   return std::nullopt;
 }
 
-// The lines of a text, each with its first bytes, LFs left out: an LF belongs to no
-// line. Nearly every LF stands right after a CR, at the start of the next line, where
-// it costs one comparison; one among a line's first bytes costs a copy of them.
-class Lines {
- public:
-  explicit Lines(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+#if defined(__SSE2__)
+inline uint64_t MaskOf(__m128i bytes, char c) {
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+}
+#endif
 
-  // False after the last line. A line ends at a CR or at the end of the text, where
-  // only LFs after the last CR make no line.
-  bool Next() {
-    while (at_ < end_ && *at_ == '\n') ++at_;
-    if (at_ >= end_) return false;
-    const char* cr = static_cast<const char*>(std::memchr(at_, '\r', static_cast<size_t>(end_ - at_)));
-    const char* line_end = cr == nullptr ? end_ : cr;
-    line_ = std::string_view(at_, static_cast<size_t>(line_end - at_));
-    at_ = cr == nullptr ? end_ : cr + 1;
+// Calls `on_line(begin, end)` for every line of `text` up to its first NUL: the CRs
+// and the NUL are found 64 bytes at a time, one pass over the text, where the
+// processor compares 16 bytes at once. The bytes handed over may begin with LFs.
+template <typename OnLine>
+void ForEachLine(std::string_view text, OnLine&& on_line) {
+  const char* const p = text.data();
+  const size_t n = text.size();
+  size_t line = 0;  // where the current line begins
+  size_t end = n;   // the first NUL, or the end
+  for (size_t block = 0; block < n; block += 64) {
+    // One mask of the bytes that are CR or NUL; the few set bits are told apart after.
+    uint64_t marks = 0;
+#if defined(__SSE2__)
+    if (n - block >= 64) {
+      const __m128i cr = _mm_set1_epi8('\r');
+      const __m128i zero = _mm_setzero_si128();
+      for (size_t i = 0; i < 4; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + block + 16 * i));
+        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, zero));
+        marks |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(hits))} << (16 * i);
+      }
+    } else
+#endif
+    {
+      for (size_t i = 0; i < 64 && block + i < n; ++i) {
+        marks |= uint64_t{p[block + i] == '\r' || p[block + i] == '\0'} << i;
+      }
+    }
+    for (; marks != 0; marks &= marks - 1) {
+      const size_t at = block + static_cast<size_t>(std::countr_zero(marks));
+      if (p[at] == '\0') {
+        end = at;
+        break;
+      }
+      on_line(p + line, p + at);
+      line = at + 1;
+    }
+    if (end != n) break;
+  }
+  // The bytes after the last CR are a line unless they are only LFs.
+  size_t rest = line;
+  while (rest < end && p[rest] == '\n') ++rest;
+  if (rest < end) on_line(p + line, p + end);
+}
+
+// A line without its leading LFs (an LF belongs to no line; nearly every one stands
+// right after a CR), with its first kHeadBytes bytes also without LFs elsewhere.
+class Line {
+ public:
+  Line(const char* begin, const char* end) {
+    while (begin < end && *begin == '\n') ++begin;
+    line_ = std::string_view(begin, static_cast<size_t>(end - begin));
     head_ = line_.substr(0, line_.size() < kHeadBytes ? line_.size() : kHeadBytes);
-    if (std::memchr(head_.data(), '\n', head_.size()) != nullptr) HeadWithoutLineFeeds();
-    return true;
+    if (HasLineFeed(head_, end)) HeadWithoutLineFeeds();
   }
 
-  // The line's first kHeadBytes bytes (all of them when it is shorter), without LFs.
   std::string_view head() const { return head_; }
   // The whole line as stored, LFs and all.
   std::string_view line() const { return line_; }
@@ -123,6 +168,16 @@ class Lines {
   }
 
  private:
+  static bool HasLineFeed(std::string_view head, const char* end) {
+#if defined(__SSE2__)
+    if (end - head.data() >= 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(head.data()));
+      return (MaskOf(bytes, '\n') & ((uint64_t{1} << head.size()) - 1)) != 0;
+    }
+#endif
+    return std::memchr(head.data(), '\n', head.size()) != nullptr;
+  }
+
   void HeadWithoutLineFeeds() {
     size_t n = 0;
     for (size_t i = 0; i < line_.size() && n < kHeadBytes; ++i) {
@@ -131,8 +186,6 @@ class Lines {
     head_ = std::string_view(head_copy_, n);
   }
 
-  const char* at_;
-  const char* end_;
   std::string_view line_;
   std::string_view head_;
   char head_copy_[kHeadBytes];
@@ -180,38 +233,46 @@ TextFacts ReadTextFacts(const MessageText& message) {
     if (!msgid) msgid = KludgeValue(kludge, kMsgId);
   };
 
+  // Control lines follow each other, each begun by 0x01; only the first PID and MSGID
+  // are looked for, so the rest is passed over once both are found.
   const std::string_view control = CutAtNul(message.control);
-  for (size_t at = 0; at < control.size();) {
-    size_t end = at;
-    while (end < control.size() && control[end] != '\x01' && control[end] != '\r') ++end;
-    if (end > at) note_kludge(control.substr(at, end - at));
-    at = end + 1;
+  const char* const control_end = control.data() + control.size();
+  const char* kludge = static_cast<const char*>(std::memchr(control.data(), '\x01', control.size()));
+  while (kludge != nullptr && !(pid && msgid)) {
+    ++kludge;
+    const char* next = static_cast<const char*>(std::memchr(kludge, '\x01', static_cast<size_t>(control_end - kludge)));
+    std::string_view text(kludge, static_cast<size_t>((next == nullptr ? control_end : next) - kludge));
+    text = text.substr(0, text.find('\r'));  // a writer that ends its control lines
+    note_kludge(text);
+    kludge = next;
   }
 
   std::optional<std::string_view> tear;
   std::optional<std::string_view> origin_line;
   bool tail = false;  // from the first tear or origin line on
-  Lines lines(CutAtNul(message.text));
-  while (lines.Next()) {
-    const std::string_view head = lines.head();
-    if (!head.empty() && head[0] == '\x01') {
-      note_kludge(lines.line().substr(1));
-      continue;
+  ForEachLine(message.text, [&](const char* begin, const char* end) {
+    const Line line(begin, end);
+    const std::string_view head = line.head();
+    // Most lines begin with none of the marks' first bytes.
+    const char first = head.empty() ? '\0' : head[0];
+    if (first == '\x01') {
+      note_kludge(line.line().substr(1));
+      return;
     }
-    if (StartsWith(head, "--- ") || lines.Is("---")) {
+    if (first == '-' && (StartsWith(head, "--- ") || line.Is("---"))) {
       tail = true;
-      tear = AfterDashes(lines.line());
-      continue;
+      tear = AfterDashes(line.line());
+      return;
     }
-    if (StartsWith(head, kOrigin)) {
+    if (first == ' ' && StartsWith(head, kOrigin)) {
       tail = true;
-      origin_line = lines.line();
-      continue;
+      origin_line = line.line();
+      return;
     }
-    if (tail || StartsWith(head, kSeenBy)) continue;
+    if (tail || (first == 'S' && StartsWith(head, kSeenBy))) return;
     ++facts.lines;
     if (IsQuoted(head)) ++facts.quoted;
-  }
+  });
 
   if (pid) SetProgram(facts, *pid);
   if (facts.program_length == 0 && tear) SetProgram(facts, *tear);

@@ -11,7 +11,17 @@ using namespace std::string_literals;
 
 TextFacts OfText(const std::string& text) { return ReadTextFacts({.text = text}); }
 
+std::string Repeat(const std::string& unit, size_t times) {
+  std::string text;
+  for (size_t i = 0; i < times; ++i) text += unit;
+  return text;
+}
+
 TEST(TextFacts, WrittenAndQuotedLines) {
+  // 75 bytes a piece: the lines and the NUL fall anywhere in the 64-byte blocks.
+  const std::string piece = "> q\r" + std::string(70, 'x') + "\r";
+  std::string cut_short = Repeat(piece, 4);
+  cut_short[200] = '\0';
   const struct {
     const char* what;
     std::string text;
@@ -41,6 +51,9 @@ TEST(TextFacts, WrittenAndQuotedLines) {
       {"dashes that are no tear line", "----\r---x\r", 2, 0},
       {"from the origin line on", "> q\r * Origin: Board (2:5020/1)\rSEEN-BY: 1/1\r\x01PATH: 1/1\r", 1, 1},
       {"an origin line with other leading bytes", " + Origin: x (1:2/3)\r", 1, 0},
+      {"a long text", Repeat(piece, 10), 20, 10},
+      {"a long text cut short by a NUL", cut_short, 6, 3},
+      {"a long line without CR", std::string(300, 'y'), 1, 0},
   };
   for (const auto& c : kCases) {
     const TextFacts facts = OfText(c.text);
