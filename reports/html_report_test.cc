@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace vuno::reports {
 namespace {
@@ -97,6 +98,41 @@ TEST(HtmlReport, GermanTextsInUtf8AndAnEmptyRun) {
   EXPECT_NE(html.find("Kein lokaler Schreiber in diesem Zeitraum."), std::string::npos);
   EXPECT_EQ(html.find("<svg"), std::string::npos);
   EXPECT_EQ(html.find("<table"), std::string::npos);
+}
+
+// Each place shows how it moved in text ("+2", "-1", "new", nothing), so the page
+// reads the same without colour and in a text browser; the new lists carry their
+// headings and captions in the page's language.
+TEST(HtmlReport, MovementAndTheTextsListsInBothLanguages) {
+  WebReportData d = Hostile();
+  d.previous_ranking_known = true;
+  d.ranking = {{1, "Up", 5, 3}, {2, "Same", 4, 2}, {3, "Down", 3, 2}, {4, "Fresh", 1, std::nullopt}};
+  d.quoters = {{"Quinn", 5, 40, 15, 375}};
+  d.programs = {{"GoldED+/LNX", 4}};
+  d.networks = {{2, 5020, 3}};
+  d.zones = {{2, 3}};
+  d.area_lines[0].writers = {{"Anna", 3}, {"<b>", 1}};
+  for (const bool german : {false, true}) {
+    const std::string html = HtmlReport(d, german ? messages::kCatalogueDe.web : messages::kCatalogueEn.web);
+    EXPECT_NE(html.find("<td class=\"n move up\">+2</td>"), std::string::npos);
+    EXPECT_NE(html.find("<td class=\"n move\"></td>"), std::string::npos);
+    EXPECT_NE(html.find("<td class=\"n move down\">-1</td>"), std::string::npos);
+    EXPECT_NE(html.find(german ? "<td class=\"n move new\">neu</td>" : "<td class=\"n move new\">new</td>"),
+              std::string::npos);
+    EXPECT_NE(html.find(german ? "37,5%" : "37.5%"), std::string::npos);
+    EXPECT_NE(html.find(">2:5020</td>"), std::string::npos);
+    EXPECT_NE(html.find("Anna (3), &lt;b&gt; (1)"), std::string::npos);
+    for (const char* heading : german ? std::vector<const char*>{"Die 20 Schreiber, die am meisten zitieren", "Programme",
+                                                                  "Die 20 aktivsten Netze", "Nachrichten je Zone",
+                                                                  "Flei\xC3\x9Figste Schreiber", "Ver\xC3\xA4nderung"}
+                                      : std::vector<const char*>{"The 20 writers who quote most", "programs",
+                                                                  "The 20 busiest nets", "Messages per zone",
+                                                                  "Busiest writers", "Change"}) {
+      EXPECT_NE(html.find(heading), std::string::npos) << heading;
+    }
+    EXPECT_EQ(Occurrences(html, "<table"), 14u);  // and the quoters, programs, nets and zones
+    EXPECT_EQ(Occurrences(html, "<caption>"), 14u);
+  }
 }
 
 }  // namespace

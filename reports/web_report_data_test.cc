@@ -221,5 +221,100 @@ TEST(WebReportData, TopTwentyBelowManyHiddenNames) {
   EXPECT_EQ(d.receivers.back().text, "Shown 119");
 }
 
+// Counts a newer message of `from` in the fixture's extra tally with the given text.
+void Newer(scan::ExtraTally& extra, std::string_view from, uint32_t lines, uint32_t quoted, std::string_view program = "",
+           std::optional<scan::NetAddress> net = std::nullopt) {
+  scan::TextFacts facts;
+  facts.lines = lines;
+  facts.quoted = quoted;
+  facts.program_length = static_cast<uint8_t>(program.size());
+  std::memcpy(facts.program, program.data(), program.size());
+  facts.origin = net;
+  extra.Count({.arrived = Stamp(2024, 6, 3, 12), .to = "All", .subject = "Hi", .from = from, .text = &facts});
+}
+
+TEST(WebReportData, QuotersByShareThenLinesThenNameWithoutHiddenOrFewMessages) {
+  Fixture f;
+  f.hidden = {"Hidden"};
+  f.extra.AreaBegun("a.SQD");
+  const struct {
+    const char* name;
+    int messages;
+    uint32_t lines, quoted;  // per message
+  } kWriters[] = {
+      {"Half", 5, 4, 2},       // 50.0 %
+      {"HalfMore", 6, 4, 2},   // 50.0 %, more lines
+      {"Third", 5, 3, 1},      // 33.3 %
+      {"Thirds", 5, 300, 100}, // 33.3 %, more lines
+      {"Alpha", 5, 3, 1},      // 33.3 %, as Third: name bytes decide
+      {"Few", 4, 4, 4},        // 100 % but four messages
+      {"Hidden", 5, 2, 2},
+      {"Silent", 5, 0, 0},     // no written lines: no share
+  };
+  for (const auto& w : kWriters) {
+    for (int i = 0; i < w.messages; ++i) Newer(f.extra, w.name, w.lines, w.quoted);
+    f.writers.push_back(Writer(w.name, static_cast<uint64_t>(w.messages)));
+  }
+  f.extra.AreaEnded(0, false);
+  const WebReportData d = GatherWebReportData(f.Inputs());
+  std::vector<std::string> names;
+  for (const QuoterLine& q : d.quoters) names.push_back(q.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"HalfMore", "Half", "Thirds", "Alpha", "Third"}));
+  EXPECT_EQ(d.quoters[0].share_tenths, 500u);
+  EXPECT_EQ(d.quoters[0].lines, 24u);
+  EXPECT_EQ(d.quoters[0].quoted, 12u);
+  EXPECT_EQ(d.quoters[2].share_tenths, 333u);
+  // The busiest writers carry their lines too.
+  ASSERT_FALSE(d.top_writers.empty());
+  EXPECT_EQ(d.top_writers[0].name, "HalfMore");
+  EXPECT_EQ(d.top_writers[0].lines, 24u);
+}
+
+TEST(WebReportData, ProgramsNetsAndZonesOfTheNewerMessages) {
+  Fixture f;
+  f.extra.AreaBegun("a.SQD");
+  const scan::NetAddress moscow{2, 5020}, spb{2, 5030}, us{1, 123};
+  for (int i = 0; i < 3; ++i) Newer(f.extra, "A", 1, 0, "GoldED+/LNX", moscow);
+  for (int i = 0; i < 2; ++i) Newer(f.extra, "B", 1, 0, "Ed", us);
+  Newer(f.extra, "C", 1, 0, "Ed", spb);
+  Newer(f.extra, "D", 1, 0, "", std::nullopt);
+  f.extra.AreaEnded(0, false);
+  f.writers = {Writer("A", 3), Writer("B", 2), Writer("C", 1), Writer("D", 1)};
+  const WebReportData d = GatherWebReportData(f.Inputs());
+  ASSERT_EQ(d.programs.size(), 2u);
+  EXPECT_EQ(d.programs[0].text, "Ed");  // 3, ahead of GoldED's 3 by the bytes of the name
+  EXPECT_EQ(d.programs[0].count, 3u);
+  ASSERT_EQ(d.networks.size(), 3u);
+  EXPECT_EQ(NetLineText(d.networks[0]), "2:5020");
+  EXPECT_EQ(NetLineText(d.networks[1]), "1:123");
+  EXPECT_EQ(NetLineText(d.networks[2]), "2:5030");
+  ASSERT_EQ(d.zones.size(), 2u);
+  EXPECT_EQ(d.zones[0].zone, 2u);
+  EXPECT_EQ(d.zones[0].messages, 4u);
+  EXPECT_EQ(d.zones[1].messages, 2u);
+  ASSERT_EQ(d.area_lines.size(), 1u);
+  ASSERT_EQ(d.area_lines[0].writers.size(), 4u);
+  EXPECT_EQ(d.area_lines[0].writers[0].text, "A");
+}
+
+TEST(WebReportData, PreviousPlacesAreLookedUpAsUserLstWritesTheNames) {
+  Fixture f;
+  f.writers = {Writer("Anna", 9), Writer("Bob\x01X", 5), Writer("Carl", 5), Writer("Dora", 1)};
+  const PreviousRanking previous = PreviousRanking::Parse("  0007 => Carl\n  0006 => Bob?X\n  0001 => Anna\n");
+  WebReportInputs in = f.Inputs();
+  in.previous_ranking = &previous;
+  const WebReportData d = GatherWebReportData(in);
+  ASSERT_EQ(d.ranking.size(), 4u);
+  EXPECT_TRUE(d.previous_ranking_known);
+  EXPECT_EQ(d.ranking[0].previous_rank, 3u);  // Anna moved up two
+  EXPECT_EQ(d.ranking[1].previous_rank, 2u);  // Bob, equal count with Carl, by name bytes first
+  EXPECT_EQ(d.ranking[2].previous_rank, 1u);
+  EXPECT_EQ(d.ranking[3].previous_rank, std::nullopt);
+  // No previous USER.LST: no place has a previous one, and the page shows no changes.
+  const WebReportData none = GatherWebReportData(f.Inputs());
+  EXPECT_FALSE(none.previous_ranking_known);
+  EXPECT_EQ(none.ranking[0].previous_rank, std::nullopt);
+}
+
 }  // namespace
 }  // namespace vuno::reports

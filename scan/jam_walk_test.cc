@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unordered_map>
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -362,6 +364,45 @@ TEST(JamWalk, HandsNewerMessagesToTheExtraTally) {
   MemoryByteSource again(base.jhr);
   (void)WalkJamHeaders(again, PackLastRun(1, 1, 95, 0, 0, 0), plain, plain_days);
   EXPECT_EQ(plain.entries()[0].text_bytes, 0u);
+}
+
+// With the .JDT the texts' facts come from it, the PID, MSGID and originating address
+// from their subfields; without it only the subfields tell.
+TEST(JamWalk, ReadsTheTextsFromTheTextFile) {
+  auto message = [](const std::string& from, std::vector<testing::JamSubfield> extra, const std::string& text) {
+    JamMessage m = JamEchoMessage(from, JamDate(1995, 9, 1, 12, 0, 0));
+    if (!extra.empty()) m.subfields.pop_back();  // its MSGID
+    m.subfields.insert(m.subfields.end(), extra.begin(), extra.end());
+    m.text = text;
+    return m;
+  };
+  const auto base = JamBuilder()
+                        .Add(message("Anna", {{id::kPid, 0, "JamEd 2"}}, "> q\rmine\r * Origin: A (1:234/5)\r"))
+                        .Add(message("Bob", {{id::kOAddress, 0, "2:5030/7"}}, "x\r--- Tear 1\r"))
+                        .Add(message("Carl", {}, "plain"))
+                        .Build();
+  for (const bool with_texts : {true, false}) {
+    SCOPED_TRACE(with_texts ? "with the .JDT" : "without it");
+    WriterList writers;
+    DayTally days(70);
+    ExtraTally extra;
+    extra.AreaBegun("area.JHR");
+    ViewSource headers(base.jhr);
+    MemoryByteSource texts(base.jdt);
+    const JamWalkResult walk = WalkJamHeaders(headers, PackLastRun(1, 1, 95, 0, 0, 0), writers, days, &extra,
+                                              with_texts ? &texts : nullptr);
+    extra.AreaEnded(walk.count, walk.damaged);
+    ASSERT_FALSE(walk.damaged);
+    EXPECT_EQ(extra.lines().Find("Anna").lines, with_texts ? 2u : 0u);
+    EXPECT_EQ(extra.lines().Find("Anna").quoted, with_texts ? 1u : 0u);
+    EXPECT_EQ(extra.lines().Find("Carl").lines, with_texts ? 1u : 0u);
+    EXPECT_EQ(extra.programs().Find("JamEd"), 1u);
+    EXPECT_EQ(extra.programs().Find("Tear"), with_texts ? 1u : 0u);
+    // Carl's MSGID subfield, Bob's originating address, Anna's origin line in the text.
+    std::unordered_map<uint32_t, uint64_t> nets = {{(2u << 16) | 9999u, 1}, {(2u << 16) | 5030u, 1}};
+    if (with_texts) nets[(1u << 16) | 234u] = 1;
+    EXPECT_EQ(extra.networks(), nets);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <unordered_map>
+
 #include "testing/bytes.h"
 #include "testing/failing_source.h"
 #include "testing/view_source.h"
@@ -287,6 +290,54 @@ TEST(SquishWalk, DatesOutsideTheTableStillTallyTheWriter) {
   Walked z;
   WalkBytes(month_zero.sqd, z, 0);
   EXPECT_EQ(z.days.Cell(125, 12, 5), 1u);
+}
+
+// The web reports' tally gets the facts of each newer message's control information
+// and text: read whole from views and from copies alike, the text cut to the frame's
+// room, none for a text the file does not hold.
+TEST(SquishWalk, HandsTheTextsFactsToTheExtraTally) {
+  SquishMessage quoting = Message("Quinn", StoredDate(1995, 4, 1, 0, 0, 0));
+  quoting.control = "\x01MSGID: 2:5020/1 12345678\x01PID: QEd 1.0";
+  quoting.text = "> a\rb\r--- Tear\r * Origin: x (1:1/1)\r";
+  SquishMessage big = Message("Bob", StoredDate(1995, 4, 2, 0, 0, 0));
+  big.text = std::string(200000, 'x') + "\r> y\r";  // more than one block of a copying reader
+  SquishMessage old = Message("Old", StoredDate(1995, 2, 1, 0, 0, 0));
+  old.text = "> not read\r";
+  SquishMessage cut = Message("Cut", StoredDate(1995, 4, 3, 0, 0, 0));
+  cut.text = "one\rtwo\r";
+  auto base = SquishBuilder().Add(quoting).Add(big).Add(old).Add(cut).Build();
+  const std::vector<uint32_t> frames = base.message_frames;
+  for (const bool views : {false, true}) {
+    SCOPED_TRACE(views ? "views" : "copies");
+    Bytes bytes = base.sqd;
+    // The last frame claims 100 bytes more than the file holds: its text is not read.
+    testing::PatchLe32(bytes, frames[3] + 16, testing::ReadLe32(bytes, frames[3] + 16) + 100);
+    testing::PatchLe32(bytes, frames[3] + 12, testing::ReadLe32(bytes, frames[3] + 12) + 100);
+    std::unique_ptr<ByteSource> source;
+    if (views) {
+      source = std::make_unique<ViewSource>(bytes);
+    } else {
+      source = std::make_unique<MemoryByteSource>(bytes);
+    }
+    WriterList writers;
+    DayTally days(70);
+    ExtraTally extra;
+    extra.AreaBegun("a.SQD");
+    const WalkResult walk = WalkSquishData(*source, kLastRun, writers, days, &extra);
+    extra.AreaEnded(walk.count, walk.damaged);
+    EXPECT_FALSE(walk.damaged);
+    EXPECT_EQ(extra.lines().Find("Quinn").lines, 2u);
+    EXPECT_EQ(extra.lines().Find("Quinn").quoted, 1u);
+    EXPECT_EQ(extra.lines().Find("Bob").lines, 2u);
+    EXPECT_EQ(extra.lines().Find("Bob").quoted, 1u);
+    EXPECT_EQ(extra.lines().Find("Old").lines, 0u);
+    EXPECT_EQ(extra.lines().Find("Cut").lines, 0u);
+    EXPECT_EQ(extra.programs().Find("QEd"), 1u);
+    EXPECT_EQ(extra.programs().size(), 1u);
+    EXPECT_EQ(extra.networks(), (std::unordered_map<uint32_t, uint64_t>{{(2u << 16) | 5020u, 1}}));
+    ASSERT_EQ(extra.areas().size(), 1u);
+    EXPECT_EQ(extra.areas()[0].writers.size(), 3u);  // Old is no newer message
+  }
 }
 
 }  // namespace
