@@ -64,6 +64,19 @@ bool StreamRecord(char* at, std::string_view to, std::string_view subject) {
 #endif
 }
 
+// Puts the facts part of a record at `at`, 16-byte aligned: past the caches where the
+// record is for another thread.
+void PutFactsStreamed(char* at, const char* facts, size_t n) {
+#if defined(__SSE2__)
+  auto* out = reinterpret_cast<__m128i*>(at);
+  for (size_t i = 0; i < n / 16; ++i) {
+    _mm_stream_si128(out + i, _mm_load_si128(reinterpret_cast<const __m128i*>(facts + 16 * i)));
+  }
+#else
+  std::memcpy(at, facts, n);
+#endif
+}
+
 // The length of the text in a field of Width bytes: up to its first NUL, found 16
 // bytes at a time where the processor compares that many at once.
 template <size_t Width>
@@ -194,7 +207,9 @@ void ExtraTally::Count(const NewerMessage& message) {
     PutField<kReceiverBytes>(at, message.to);
     PutField<kSubjectBytes>(at + kReceiverBytes, message.subject);
   }
-  char* facts = at + kHeaderFieldBytes;
+  // The writer and the text's facts are put together here and then written as one
+  // piece: handed to another thread, past the caches as the fields above.
+  alignas(16) char facts[kMessageBytes - kHeaderFieldBytes] = {};
   PutField<kFromBytes>(facts + text_record::kFrom, message.from);
   Put32(facts + text_record::kArea, static_cast<uint32_t>(areas_.empty() ? 0 : areas_.size() - 1));
   if (const TextFacts* text = message.text) {
@@ -209,9 +224,20 @@ void ExtraTally::Count(const NewerMessage& message) {
   } else {
     facts[text_record::kFlags] = 0;
   }
+  PutFacts(at + kHeaderFieldBytes, facts);
   filled_ += kMessageBytes;
   settled_ = false;
   if (batch_bytes() - filled_ < kMessageBytes) SubmitBatch();
+}
+
+void ExtraTally::PutFacts(char* at, const char* facts) const {
+  constexpr size_t n = kMessageBytes - kHeaderFieldBytes;
+  static_assert(n % 16 == 0 && kHeaderFieldBytes % 16 == 0 && kMessageBytes % 16 == 0, "records are 16-byte pieces");
+  if (streaming_ && reinterpret_cast<uintptr_t>(at) % 16 == 0) {
+    PutFactsStreamed(at, facts, n);
+  } else {
+    std::memcpy(at, facts, n);
+  }
 }
 
 void ExtraTally::SubmitBatch() {

@@ -153,6 +153,7 @@ class ExtraTally {
   using Batch = std::vector<char>;
   void CountBatch(const Batch& batch, size_t used);
   void CountText(const char* record);
+  void PutFacts(char* at, const char* facts) const;
   void EndArea();
 
   std::vector<AreaFigures> areas_;
