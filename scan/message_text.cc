@@ -1,6 +1,6 @@
-// The lines are found with memchr, which looks at many bytes at a time: a board's
-// texts are most of what the web reports read, and all but the first few bytes of a
-// line are looked at by nothing else.
+// A board's texts are most of what the web reports read, and all but the first few
+// bytes of a line are looked at by nothing but the search for its end: that search
+// looks at many bytes at a time and goes over each text once.
 #include "scan/message_text.h"
 
 #include <bit>
@@ -28,6 +28,7 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view CutAtNul(std::string_view text) {
+  if (text.empty()) return text;
   const void* nul = std::memchr(text.data(), 0, text.size());
   return nul == nullptr ? text : text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
 }
@@ -237,7 +238,8 @@ TextFacts ReadTextFacts(const MessageText& message) {
   // are looked for, so the rest is passed over once both are found.
   const std::string_view control = CutAtNul(message.control);
   const char* const control_end = control.data() + control.size();
-  const char* kludge = static_cast<const char*>(std::memchr(control.data(), '\x01', control.size()));
+  const char* kludge =
+      control.empty() ? nullptr : static_cast<const char*>(std::memchr(control.data(), '\x01', control.size()));
   while (kludge != nullptr && !(pid && msgid)) {
     ++kludge;
     const char* next = static_cast<const char*>(std::memchr(kludge, '\x01', static_cast<size_t>(control_end - kludge)));

@@ -8,6 +8,7 @@ namespace vuno::scan {
 namespace {
 
 using namespace std::string_literals;
+using namespace std::string_view_literals;
 
 TextFacts OfText(const std::string& text) { return ReadTextFacts({.text = text}); }
 
@@ -70,7 +71,7 @@ TEST(TextFacts, Programs) {
     std::string program;
   } kCases[] = {
       {"PID in the control information", {.control = "\x01MSGID: 2:5020/1 1\x01PID: GoldED+/LNX 1.1.5"}, "GoldED+/LNX"},
-      {"PID with the stored NUL", {.control = "\x01PID: Ed 2\0"s}, "Ed"},
+      {"PID with the stored NUL", {.control = "\x01PID: Ed 2\0"sv}, "Ed"},
       {"PID in the text", {.text = "\x01PID: TextEd 3\rhi\r"}, "TextEd"},
       {"tear line", {.text = "hi\r--- Tosser/2 1.0\r * Origin: x (1:1/1)\r"}, "Tosser/2"},
       {"the last tear line", {.text = "hi\r--- First\r--- Second 2\r"}, "Second"},
