@@ -315,8 +315,15 @@ void ExtraTally::CountText(const char* record) {
 void ExtraTally::EndArea() {
   if (counting_.area == UINT32_MAX) return;
   std::vector<std::pair<std::string_view, LineCounts>> entries = counting_.area_writers.Entries();
-  for (const auto& [name, counts] : entries) {
-    counting_.lines.Add(name, LineCounts{.lines = counts.lines, .quoted = counts.quoted});
+  // The board's table is large and the writers come in no order: each slot is asked
+  // for from memory a few writers ahead of its Add.
+  constexpr size_t kAhead = 8;
+  uint64_t hashes[kAhead];
+  for (size_t i = 0; i < entries.size() + kAhead; ++i) {
+    if (i < entries.size()) hashes[i % kAhead] = counting_.lines.Prefetch(entries[i].first);
+    if (i < kAhead) continue;
+    const auto& [name, counts] = entries[i - kAhead];
+    counting_.lines.Add(name, hashes[(i - kAhead) % kAhead], LineCounts{.lines = counts.lines, .quoted = counts.quoted});
   }
   const auto first = [](const auto& a, const auto& b) {
     if (a.second.messages != b.second.messages) return a.second.messages > b.second.messages;
