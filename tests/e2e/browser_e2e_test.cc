@@ -245,6 +245,36 @@ TEST_P(BrowserTest, ThePageShowsTheRunsFiguresAndFetchesNothing) {
   }
   EXPECT_EQ(testing::JsonMismatches(board.Read("stats.json"), expect), "");
 
+  // What the texts tell: every writer's lines (each text here is one line without a
+  // CR), the writers with 5 messages or more as quoters, no programs or nets.
+  EXPECT_EQ(Column(writers, 4), (std::vector<std::string>{"6", "5", "4", "3", "2", "1"}));
+  EXPECT_EQ(Column(writers, 5), (std::vector<std::string>(6, "0")));
+  const Rows quoters = Body(dom->FindId("quoters-table"));
+  EXPECT_EQ(Column(quoters, 1), (std::vector<std::string>{"Anna Smith", "<script>alert(1)</script>"}));
+  EXPECT_EQ(Column(quoters, 5), (std::vector<std::string>(2, p.german ? "0,0%" : "0.0%")));
+  for (const char* empty : {"programs", "networks", "zones"}) {
+    const HtmlNode* section = dom->FindId(empty);
+    ASSERT_NE(section, nullptr) << empty;
+    EXPECT_TRUE(section->FindAll("table").empty()) << empty;
+    EXPECT_EQ(section->FindAll("p").size(), 1u) << empty;
+  }
+  EXPECT_EQ(Column(areas, 5)[0],
+            "<script>alert(1)</script> (3), Anna Smith (3), Quote\"Amp&Co (2), Bob (1), Ctl\xEF\xBF\xBDX (1)");
+
+  // A first run had no USER.LST before it: no column of changes. The next run finds
+  // the first run's, and every place stayed.
+  EXPECT_EQ(testing::TableRows(*dom->FindId("ranking-table"))[0].size(), 4u);
+  ASSERT_EQ(board.Run(p).exit_code, 0);
+  const std::unique_ptr<HtmlNode> again = testing::ParseHtml(browser.DumpDom(page, requests));
+  const Rows moved = testing::TableRows(*again->FindId("ranking-table"));
+  ASSERT_EQ(moved.size(), ranking.size() + 1);
+  EXPECT_EQ(moved[0][1], p.german ? "Ver\xC3\xA4nderung" : "Change");
+  for (size_t i = 1; i < moved.size(); ++i) {
+    EXPECT_EQ(moved[i][0], std::to_string(i));
+    EXPECT_EQ(moved[i][1], "");
+    EXPECT_EQ(moved[i][2], ranking[i - 1][1]);
+  }
+
   // A phone's width and a desktop's; kept in the build folder to be looked at.
   ::mkdir(VUNO_BROWSER_SHOTS, 0755);
   for (const int width : {360, 1280}) {
