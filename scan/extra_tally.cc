@@ -260,13 +260,28 @@ void ExtraTally::SubmitBatch() {
 void ExtraTally::CountBatch(const Batch& batch, size_t used) {
   const char* at = batch.data();
   const char* const end = at + used;
-  for (; at < end; at += kMessageBytes) {
+  // The slot of the writer a few records on is asked for from memory while this one
+  // is counted: the area's table of writers is too large for the nearest caches.
+  constexpr size_t kAhead = 4;
+  uint64_t hashes[kAhead];
+  const auto name_of = [](const char* record) {
+    const char* from = record + kHeaderFieldBytes + text_record::kFrom;
+    return TalliedName(std::string_view(from, FieldLength<kFromBytes>(from)));
+  };
+  for (size_t i = 0; i < kAhead && at + i * kMessageBytes < end; ++i) {
+    hashes[i] = counting_.area_writers.Prefetch(name_of(at + i * kMessageBytes));
+  }
+  for (size_t i = 0; at < end; at += kMessageBytes, ++i) {
+    const uint64_t hash = hashes[i % kAhead];
+    if (at + kAhead * kMessageBytes < end) {
+      hashes[i % kAhead] = counting_.area_writers.Prefetch(name_of(at + kAhead * kMessageBytes));
+    }
     const std::string_view to(at, FieldLength<kReceiverBytes>(at));
     const char* const subject_field = at + kReceiverBytes;
     const std::string_view subject(subject_field, FieldLength<kSubjectBytes>(subject_field));
     Feed(counting_.receivers, counting_.pending_receiver, to);
     Feed(counting_.subjects, counting_.pending_subject, NormaliseSubject(subject));
-    CountText(at + kHeaderFieldBytes);
+    CountText(at + kHeaderFieldBytes, name_of(at), hash);
   }
   Flush(counting_.receivers, counting_.pending_receiver);
   Flush(counting_.subjects, counting_.pending_subject);
@@ -277,9 +292,7 @@ void ExtraTally::CountBatch(const Batch& batch, size_t used) {
   }
 }
 
-void ExtraTally::CountText(const char* record) {
-  const std::string_view name = TalliedName(std::string_view(record + text_record::kFrom,
-                                                              FieldLength<kFromBytes>(record + text_record::kFrom)));
+void ExtraTally::CountText(const char* record, std::string_view name, uint64_t hash) {
   const uint32_t area = Get32(record + text_record::kArea);
   if (area != counting_.area) {
     EndArea();
@@ -287,10 +300,10 @@ void ExtraTally::CountText(const char* record) {
   }
   const auto flags = static_cast<uint8_t>(record[text_record::kFlags]);
   if ((flags & text_record::kHasText) == 0) {
-    counting_.area_writers.Add(name, LineCounts{.messages = 1});
+    counting_.area_writers.Add(name, hash, LineCounts{.messages = 1});
     return;
   }
-  counting_.area_writers.Add(name, LineCounts{.messages = 1,
+  counting_.area_writers.Add(name, hash, LineCounts{.messages = 1,
                                               .lines = Get32(record + text_record::kLines),
                                               .quoted = Get32(record + text_record::kQuoted)});
   // Programs and nets are few, and a run of one is common: each is added when another

@@ -152,7 +152,8 @@ class ExtraTally {
   void SubmitBatch();
   using Batch = std::vector<char>;
   void CountBatch(const Batch& batch, size_t used);
-  void CountText(const char* record);
+  // `name` is the record's writer as tallied, `hash` its hash in the area's table.
+  void CountText(const char* record, std::string_view name, uint64_t hash);
   void PutFacts(char* at, const char* facts) const;
   void EndArea();
 
