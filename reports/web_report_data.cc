@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 #include "reports/name_text.h"
 #include "reports/shown_writers.h"
@@ -166,11 +167,21 @@ void AddWriterFigures(const WebReportInputs& in, WebReportData& data) {
         in.previous_ranking != nullptr ? in.previous_ranking->PlaceOf(list_name) : std::nullopt;
     data.ranking.push_back({++rank, convert.ToUtf8(list_name), writer->msgCount, previous});
   }
-  const auto& lines = in.extra->lines();
+  // Under MergeNameCase a writer's lines are those of all its spellings.
+  const auto& line_tally = in.extra->lines();
+  std::unordered_map<std::string, scan::LineCounts> merged_lines;
+  if (in.name_case != nullptr) {
+    for (const auto& [name, counts] : line_tally.Entries()) merged_lines[in.name_case->Key(name)] += counts;
+  }
+  const auto lines_of = [&](std::string_view name) {
+    if (in.name_case == nullptr) return line_tally.Find(name);
+    const auto found = merged_lines.find(in.name_case->Key(name));
+    return found == merged_lines.end() ? scan::LineCounts{} : found->second;
+  };
   for (const scan::WriterEntry& writer : in.writers) {
     if (data.top_writers.size() >= kTopWriters) break;
     if (shown.IsHidden(writer.Name())) continue;
-    const scan::LineCounts counts = lines.Find(writer.Name());
+    const scan::LineCounts counts = lines_of(writer.Name());
     data.top_writers.push_back(
         {convert.ToUtf8(writer.Name()), writer.msgCount, shown.IsLocal(writer.Name()), counts.lines, counts.quoted});
   }
@@ -184,7 +195,7 @@ void AddWriterFigures(const WebReportInputs& in, WebReportData& data) {
   std::vector<Quoter> quoters;
   for (const scan::WriterEntry& writer : in.writers) {
     if (writer.msgCount < kQuoterMessages) continue;
-    const scan::LineCounts counts = lines.Find(writer.Name());
+    const scan::LineCounts counts = lines_of(writer.Name());
     if (counts.lines == 0 || shown.IsHidden(writer.Name())) continue;
     quoters.push_back({&writer, counts, ShareTenths(counts.quoted, counts.lines)});
   }

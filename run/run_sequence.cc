@@ -18,7 +18,7 @@
 #include "platform/process_exit.h"
 #include "platform/run_lock.h"
 #include "platform/worker.h"
-#include "reports/name_prefix_set.h"
+#include "reports/shown_writers.h"
 #include "run/configuration.h"
 #include "run/last_run_writer.h"
 #include "run/report_workers.h"
@@ -229,11 +229,18 @@ void Scan(RunState& state) {
   if (s.MergeNameCase) state.name_case.emplace(s.Charset);
   if (WebReportsWanted(s)) {
     // The areas' busiest writers are picked on the counting thread, without the names
-    // NoDispUser hides.
-    auto hidden_names = std::make_shared<const reports::NamePrefixSet>(s.HiddenNames);
+    // NoDispUser hides, by the rule of every list.
+    struct Hidden {
+      reports::LocalRoster no_roster;
+      reports::ShownWriters shown;
+      Hidden(const Settings& s, const NameCase* name_case) : shown(no_roster, s.HiddenNames, name_case) {}
+    };
+    auto hidden = std::make_shared<Hidden>(s, state.name_case ? &*state.name_case : nullptr);
     state.extra = std::make_unique<scan::ExtraTally>(
         std::make_unique<platform::BackgroundJobs>(),
-        [hidden_names](std::string_view name) { return hidden_names->MatchesWriter(name); });
+        [hidden](std::string_view name) { return hidden->shown.IsHidden(name); });
+    state.extra->UseFirstByteRule(FirstByteRule(s.CharsetGiven ? std::optional(s.Charset) : std::nullopt));
+    if (state.name_case) state.extra->UseNameCase(&*state.name_case);
   }
   platform::DataReadAhead read_ahead;
   const scan::ScanInput input{

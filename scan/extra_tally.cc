@@ -264,9 +264,10 @@ void ExtraTally::CountBatch(const Batch& batch, size_t used) {
   // is counted: the area's table of writers is too large for the nearest caches.
   constexpr size_t kAhead = 4;
   uint64_t hashes[kAhead];
-  const auto name_of = [](const char* record) {
+  const FirstByteRule& rule = first_byte_;
+  const auto name_of = [&rule](const char* record) {
     const char* from = record + kHeaderFieldBytes + text_record::kFrom;
-    return TalliedName(std::string_view(from, FieldLength<kFromBytes>(from)));
+    return TalliedName(std::string_view(from, FieldLength<kFromBytes>(from)), rule);
   };
   for (size_t i = 0; i < kAhead && at + i * kMessageBytes < end; ++i) {
     hashes[i] = counting_.area_writers.Prefetch(name_of(at + i * kMessageBytes));
@@ -338,6 +339,7 @@ void ExtraTally::EndArea() {
     const auto& [name, counts] = entries[i - kAhead];
     counting_.lines.Add(name, hashes[(i - kAhead) % kAhead], LineCounts{.lines = counts.lines, .quoted = counts.quoted});
   }
+  if (name_case_ != nullptr) MergeSpellings(entries);
   const auto first = [](const auto& a, const auto& b) {
     if (a.second.messages != b.second.messages) return a.second.messages > b.second.messages;
     return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
@@ -361,6 +363,38 @@ void ExtraTally::EndArea() {
   counting_.busiest.emplace_back(counting_.area, std::move(busiest));
   counting_.area_writers.Clear();
   counting_.area = UINT32_MAX;
+}
+
+// The spellings of one writer under MergeNameCase as one entry, under the spelling
+// with the most messages of its own (equal counts: the first in byte order), as the
+// ranking merges them; their lines are in the board's table under each spelling.
+void ExtraTally::MergeSpellings(std::vector<std::pair<std::string_view, LineCounts>>& entries) const {
+  std::unordered_map<std::string, size_t> first_of_key;
+  std::vector<std::pair<std::string_view, LineCounts>> merged;
+  std::vector<uint64_t> own;  // the messages of the spelling each merged entry is under
+  std::string key;
+  for (const auto& [name, counts] : entries) {
+    name_case_->KeyInto(name, key);
+    const auto [at, added] = first_of_key.emplace(key, merged.size());
+    if (added) {
+      merged.emplace_back(name, counts);
+      own.push_back(counts.messages);
+      continue;
+    }
+    auto& [kept, sum] = merged[at->second];
+    const bool takes_over = counts.messages > own[at->second] ||
+                            (counts.messages == own[at->second] &&
+                             std::lexicographical_compare(name.begin(), name.end(), kept.begin(), kept.end(),
+                                                          [](char x, char y) {
+                                                            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+                                                          }));
+    sum.messages += counts.messages;
+    if (takes_over) {
+      kept = name;
+      own[at->second] = counts.messages;
+    }
+  }
+  entries.swap(merged);
 }
 
 void ExtraTally::Finish() {

@@ -22,7 +22,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/first_byte_rule.h"
 #include "common/job_queue.h"
+#include "common/name_case.h"
 #include "common/packed_stamp.h"
 #include "scan/message_text.h"
 #include "scan/text_tally.h"
@@ -87,6 +89,12 @@ class ExtraTally {
   ~ExtraTally();  // waits for the jobs still counting
   ExtraTally(const ExtraTally&) = delete;
   ExtraTally& operator=(const ExtraTally&) = delete;
+
+  // Before the scan: the rule the writers are tallied by (as the WriterList's), and
+  // with MergeNameCase the keys by which an area's writers are one; it must outlive
+  // the tally.
+  void UseFirstByteRule(const FirstByteRule& rule) { first_byte_ = rule; }
+  void UseNameCase(const NameCase* name_case) { name_case_ = name_case; }
 
   // The scan, per entry of the area list: one that could not be opened, or one begun
   // and then ended with the count it printed.
@@ -156,6 +164,7 @@ class ExtraTally {
   void CountText(const char* record, std::string_view name, uint64_t hash);
   void PutFacts(char* at, const char* facts) const;
   void EndArea();
+  void MergeSpellings(std::vector<std::pair<std::string_view, LineCounts>>& entries) const;
 
   std::vector<AreaFigures> areas_;
   std::array<uint64_t, 24> hours_{};
@@ -196,6 +205,8 @@ class ExtraTally {
     std::vector<std::pair<uint32_t, std::vector<AreaWriter>>> busiest;  // per area ended
   };
   std::function<bool(std::string_view)> hidden_;
+  FirstByteRule first_byte_;
+  const NameCase* name_case_ = nullptr;
   Counting counting_;
 };
 

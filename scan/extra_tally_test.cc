@@ -240,3 +240,45 @@ TEST(ExtraTally, WholeFieldsEndAtTheirFirstNulAtEveryLength) {
 
 }  // namespace
 }  // namespace vuno::scan
+
+namespace vuno::scan {
+namespace {
+
+// The areas' writers and the lines follow the rules the writer list counts by: the
+// first-byte rule of the board's character set, and with MergeNameCase one entry for
+// the spellings of one name, under the spelling with the most messages.
+TEST(ExtraTally, AreaWritersFollowTheFirstByteRuleAndMergeSpellings) {
+  const NameCase name_case(Charset::kCp866);
+  for (const bool merge : {false, true}) {
+    SCOPED_TRACE(merge ? "merged" : "as spelt");
+    ExtraTally extra(nullptr, [](std::string_view name) { return name == "Hidden"; });
+    extra.UseFirstByteRule(FirstByteRule(Charset::kCp866));
+    if (merge) extra.UseNameCase(&name_case);
+    extra.AreaBegun("a.SQD");
+    TextFacts facts;
+    facts.lines = 2;
+    facts.quoted = 1;
+    const auto count = [&](std::string_view from, int times) {
+      for (int i = 0; i < times; ++i) extra.Count({.arrived = 0, .to = "All", .subject = "Hi", .from = from, .text = &facts});
+    };
+    count("anna", 2);
+    count("Anna", 3);
+    count("\x88\xA2\xA0\xAD", 1);  // a Cyrillic name in CP866
+    count("Hidden", 9);
+    extra.AreaEnded(15, false);
+    ASSERT_EQ(extra.areas().size(), 1u);
+    std::vector<std::pair<std::string, uint64_t>> writers;
+    for (const AreaWriter& w : extra.areas()[0].writers) writers.emplace_back(w.name, w.messages);
+    if (merge) {
+      EXPECT_EQ(writers, (std::vector<std::pair<std::string, uint64_t>>{{"Anna", 5}, {"\x88\xA2\xA0\xAD", 1}}));
+    } else {
+      EXPECT_EQ(writers, (std::vector<std::pair<std::string, uint64_t>>{{"Anna", 3}, {"anna", 2}, {"\x88\xA2\xA0\xAD", 1}}));
+    }
+    EXPECT_EQ(extra.lines().Find("anna").lines, 4u);  // the lines stay under each spelling
+    EXPECT_EQ(extra.lines().Find("\x88\xA2\xA0\xAD").lines, 2u);
+    EXPECT_EQ(extra.lines().Find(kNoName).lines, 0u);
+  }
+}
+
+}  // namespace
+}  // namespace vuno::scan
