@@ -14,12 +14,12 @@
 #pragma once
 
 #include <array>
-#include <functional>
-#include <unordered_map>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/first_byte_rule.h"
@@ -138,7 +138,7 @@ class ExtraTally {
   static constexpr size_t kBatchBytesHandedOver = size_t{1} << 20;
   size_t batch_bytes() const { return streaming_ ? kBatchBytesHandedOver : kBatchBytesInPlace; }
   // A record: the two fields, padded to a multiple of 16 bytes, then the writer's
-  // field and the facts of the text (TextRecord), likewise.
+  // field and the facts of the text (laid out in extra_tally.cc), likewise.
   static constexpr size_t kHeaderFieldBytes = 112;
   static constexpr size_t kMessageBytes = kHeaderFieldBytes + 96;
 
