@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <string_view>
 
 #include "common/msg_names.h"
+#include "scan/message_text.h"
 #include "scan/msg_dates.h"
 
 namespace vuno::scan {
@@ -40,6 +42,22 @@ uint64_t TextBytes(MessageFile& file, const unsigned char* read, size_t read_len
     length += got;
     if (got < sizeof block) return length;
   }
+}
+
+// The facts of the text after the header, for the web reports: the bytes already
+// read, and where they hold the whole of neither the file nor a text ended by a NUL,
+// the rest of it read after them.
+TextFacts TextFactsOf(MessageFile& file, const unsigned char* read, size_t read_length, size_t wanted) {
+  std::string_view text(reinterpret_cast<const char*>(read) + kMsgHeaderBytes, read_length - kMsgHeaderBytes);
+  if (read_length < wanted || std::memchr(text.data(), 0, text.size()) != nullptr) return ReadTextFacts({.text = text});
+  std::string whole(text);
+  unsigned char block[16384];
+  for (;;) {
+    const size_t got = file.ReadAt(kMsgHeaderBytes + whole.size(), block, sizeof block);
+    whole.append(reinterpret_cast<const char*>(block), got);
+    if (got < sizeof block || std::memchr(block, 0, got) != nullptr) break;
+  }
+  return ReadTextFacts({.text = whole});
 }
 
 }  // namespace
@@ -145,9 +163,12 @@ MsgWalkResult WalkMessageDirectory(MessageDirectory& directory, CountedStamps co
       continue;
     }
     writers.TallyField(buffer + kFrom, TextBytes(file, buffer, got));
+    const TextFacts facts = TextFactsOf(file, buffer, got, wanted);
     extra->Count({.arrived = stamp,
                   .to = {reinterpret_cast<const char*>(buffer + kTo), kReceiverBytes},
-                  .subject = {reinterpret_cast<const char*>(buffer + kSubject), kSubjectBytes}});
+                  .subject = {reinterpret_cast<const char*>(buffer + kSubject), kSubjectBytes},
+                  .from = {reinterpret_cast<const char*>(buffer + kFrom), kNameBytes},
+                  .text = &facts});
   }
   return result;
 }

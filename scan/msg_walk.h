@@ -40,7 +40,8 @@ struct NumberedName {
 // Walks the directory. A file shorter than a header or that cannot be read is passed
 // over and sets `damaged`; anything but a regular file is never opened. A message is
 // counted as newer when `counted` takes its arrival stamp. With `extra`, every newer
-// message is also handed to it, and its text bytes to its writer.
+// message is also handed to it with the facts of its text, and its text bytes to its
+// writer.
 [[nodiscard]] MsgWalkResult WalkMessageDirectory(MessageDirectory& directory, CountedStamps counted,
                                                  WriterList& writers, DayTally& days, ExtraTally* extra = nullptr);
 

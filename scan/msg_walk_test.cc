@@ -203,6 +203,29 @@ TEST(MsgWalk, WritersAsSquishFromNamesAndTheTextUpToItsNul) {
   EXPECT_EQ(w.writers.entries()[2].msgCount, 3u);
   EXPECT_EQ(w.writers.entries()[2].text_bytes, 14u + 20000u);
   EXPECT_EQ(w.days.Cell(95, 3, 2), 3u);
+  // The texts' facts: the kludge line of the text is no written line, the text of
+  // 20,000 bytes read whole is one line, and the PID names the program.
+  EXPECT_EQ(extra.lines().Find("Anna").lines, 2u);
+  EXPECT_EQ(extra.programs().Find("x"), 1u);
+  ASSERT_EQ(extra.areas()[0].writers.size(), 3u);
+  EXPECT_EQ(extra.areas()[0].writers[0].name, "Anna");
+  EXPECT_EQ(extra.areas()[0].writers[0].messages, 3u);
+}
+
+// A text longer than the first read, with its lines and its tear line beyond it.
+TEST(MsgWalk, TheWholeTextGivesTheTextsFacts) {
+  MsgFields long_text = MsgEcho("Anna", 1995, 3, 2);
+  long_text.text = std::string(9000, 'x') + "\r> quoted\r--- Tearing 1\r * Origin: x (2:5020/1)\r";
+  MemoryMessageDirectory dir;
+  dir.Add("2.msg", BuildMsgFile(long_text));
+  ExtraTally extra;
+  extra.AreaBegun("/fido/area/");
+  const Walked w = Walk(dir, &extra);
+  extra.AreaEnded(w.result.count, w.result.damaged);
+  EXPECT_EQ(extra.lines().Find("Anna").lines, 2u);
+  EXPECT_EQ(extra.lines().Find("Anna").quoted, 1u);
+  EXPECT_EQ(extra.programs().Find("Tearing"), 1u);
+  EXPECT_EQ(extra.networks().size(), 1u);
 }
 
 // From a cold cache the files ahead are opened early and their bytes asked for; the

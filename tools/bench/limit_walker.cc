@@ -3,8 +3,8 @@
 // area's frame chain (or, for a JAM area, its headers one after the other; for a
 // *.MSG directory, the listing, then each message file opened, its header read and
 // the file closed) and counts newer messages per writer name and per day. With
-// --text it also reads each newer Squish or JAM message's receiver, subject,
-// control information (Squish) or subfields (JAM) and text (in the .JDT for JAM),
+// --text it also reads each newer message's receiver, subject, control information
+// (Squish), subfields (JAM) or kludge lines (*.MSG) and text (in the .JDT for JAM),
 // finding its lines with memchr: the least work of a run with the web reports.
 // Flags: -lFILE -cFILE (as vuno), --mode mmap|populate|pread, --block BYTES,
 // --threads N, --ahead FRAMES (prefetch distance), --repeat N (best of N walks),
@@ -471,21 +471,51 @@ class Walker {
 
   // Names and numbers as the scan reads them; clashes of one number are not looked
   // for, nor is the order of the numbers kept: neither costs a read.
+  // A newer *.MSG message's receiver, subject and text up to its NUL (its kludges are
+  // lines of the text), the rest of a long text read after the first piece.
+  void ReadMsgText(int fd, const unsigned char* read, size_t got, size_t wanted) {
+    sums_.field_bytes += FieldLength(read + 36, 36) + FieldLength(read + kMsgSubject, 72);
+    const unsigned char* text = read + kMsgHeader;
+    size_t n = got - kMsgHeader;
+    const void* nul = std::memchr(text, 0, n);
+    if (nul != nullptr || got < wanted) {
+      if (nul != nullptr) n = static_cast<size_t>(static_cast<const unsigned char*>(nul) - text);
+      sums_.lines += CountLines(text, n);
+      return;
+    }
+    std::vector<unsigned char> whole(text, text + n);
+    unsigned char block[16384];
+    for (;;) {
+      const ssize_t more = pread(fd, block, sizeof block, static_cast<off_t>(kMsgHeader + whole.size()));
+      if (more <= 0) break;
+      const void* end = std::memchr(block, 0, static_cast<size_t>(more));
+      const size_t take = end != nullptr ? static_cast<size_t>(static_cast<const unsigned char*>(end) - block)
+                                         : static_cast<size_t>(more);
+      whole.insert(whole.end(), block, block + take);
+      if (end != nullptr || more < static_cast<ssize_t>(sizeof block)) break;
+    }
+    sums_.lines += CountLines(whole.data(), whole.size());
+  }
+
   AreaCounts WalkMsgArea(const std::string& area, LimitTally& tally) {
     AreaCounts counts;
     DIR* dir = opendir(area.c_str());
     if (dir == nullptr) return counts;
     counts.opened = true;
     const int dir_fd = dirfd(dir);
-    unsigned char header[kMsgHeader];
+    // With --text one read takes the header and a text of the usual size, as vuno's.
+    constexpr size_t kWithText = 8192;
+    unsigned char buffer[kWithText];
+    unsigned char* const header = buffer;
+    const size_t wanted = options_.text ? kWithText : kMsgHeader;
     while (const dirent* entry = readdir(dir)) {
       const size_t length = std::strlen(entry->d_name);
       if (length < 5 || strcasecmp(entry->d_name + length - 4, ".msg") != 0) continue;
       const int fd = openat(dir_fd, entry->d_name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
       if (fd < 0) continue;
-      const ssize_t got = pread(fd, header, sizeof header, 0);
-      close(fd);
-      if (got != static_cast<ssize_t>(sizeof header)) {
+      const ssize_t got = pread(fd, buffer, wanted, 0);
+      if (got < static_cast<ssize_t>(kMsgHeader)) {
+        close(fd);
         counts.damaged = true;
         continue;
       }
@@ -493,12 +523,17 @@ class Walker {
       if (length == 5 && entry->d_name[0] == '1' &&
           (std::memcmp(header + kMsgSubject, "HighWater mark", 15) == 0 ||
            std::memcmp(header + kMsgSubject, "High wadda' mark", 17) == 0)) {
+        close(fd);
         continue;
       }
       ++counts.messages;
       const uint16_t date = static_cast<uint16_t>(header[kMsgArrived] | header[kMsgArrived + 1] << 8);
       const uint16_t time = static_cast<uint16_t>(header[kMsgArrived + 2] | header[kMsgArrived + 3] << 8);
-      if ((uint32_t{date} << 16 | time) > last_run_) tally.Count(header, date);
+      if ((uint32_t{date} << 16 | time) > last_run_) {
+        tally.Count(header, date);
+        if (options_.text) ReadMsgText(fd, buffer, static_cast<size_t>(got), wanted);
+      }
+      close(fd);
     }
     closedir(dir);
     return counts;
