@@ -39,7 +39,7 @@ std::string_view SkipBlanks(std::string_view text) {
   return text.substr(i);
 }
 
-// The value of a kludge "NAME: value" without its name, or empty when `kludge` (the
+// The value of a kludge "NAME: value" without its name, or none when `kludge` (the
 // line without its 0x01) is another one. The blank after the colon is optional, as
 // some writers leave it out.
 std::optional<std::string_view> KludgeValue(std::string_view kludge, std::string_view name) {
