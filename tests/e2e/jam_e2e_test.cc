@@ -8,6 +8,7 @@
 #include "testing/text_match.h"
 #include "testing/user_file_builder.h"
 #include "tests/e2e/e2e_board.h"
+#include "tests/e2e/same_outputs.h"
 
 namespace vuno::e2e {
 namespace {
@@ -79,10 +80,6 @@ std::string AsSquishNames(std::string text) {
   return std::regex_replace(text, std::regex("\\.jhr"), ".sqd");
 }
 
-std::string WithoutRunTime(const std::string& config) {
-  return std::regex_replace(config, std::regex("(Last(Day|Mon|Yea|Hou|Min|Sec)) [0-9]+"), "$1 ##");
-}
-
 TEST_P(JamBoards, GiveTheOutputsOfTheSameMessagesInSquish) {
   const Program& p = GetParam();
   Board squish;
@@ -92,33 +89,10 @@ TEST_P(JamBoards, GiveTheOutputsOfTheSameMessagesInSquish) {
   const testing::RunResult expected = squish.Run(p);
   const testing::RunResult run = jam.Run(p);
   ASSERT_TRUE(run.started) << run.error;
-  EXPECT_EQ(run.exit_code, expected.exit_code);
   EXPECT_NE(run.out.find("net.JHR"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("echo/area.jhr"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("local/area.SQD"), std::string::npos) << run.out;
-  EXPECT_EQ(AsSquishNames(run.out), expected.out);
-  EXPECT_EQ(AsSquishNames(run.err), expected.err);
-  // The roster reader's line may stand anywhere in the threaded programs' logs.
-  std::string log = AsSquishNames(testing::MaskClock(jam.Read("VUNO.LOG")));
-  std::string expected_log = testing::MaskClock(squish.Read("VUNO.LOG"));
-  if (p.threaded) {
-    const std::regex roster("\n HH:MM:SS (Reading|Lese) USER.BBS ...\n");
-    log = std::regex_replace(log, roster, "");
-    expected_log = std::regex_replace(expected_log, roster, "");
-  }
-  EXPECT_EQ(log, expected_log) << testing::DescribeDifference(expected_log, log);
-  for (const char* name : {"user.lst", "msg.lst"}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(jam.Read(name), squish.Read(name));
-  }
-  EXPECT_FALSE(jam.Read("user.lst").empty());
-  EXPECT_EQ(testing::MaskClock(jam.Read("VUNO.MEC")), testing::MaskClock(squish.Read("VUNO.MEC")));
-  EXPECT_EQ(WithoutRunTime(jam.Read("vuno.cfg")), WithoutRunTime(squish.Read("vuno.cfg")));
-}
-
-std::string WithoutClock(const std::string& text) {
-  return std::regex_replace(testing::MaskClock(text), std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}"),
-                            "YYYY-MM-DDTHH:MM:SS");
+  ExpectTheSquishBoardsOutputs(p, squish, expected, jam, run, AsSquishNames);
 }
 
 // The web reports of the JAM board are those of the Squish board, but for the names of
@@ -134,17 +108,7 @@ TEST_P(JamBoards, GiveTheWebReportsOfTheSameMessagesInSquish) {
   jam.Write("vuno.cfg", config);
   ASSERT_EQ(squish.Run(p).exit_code, 0);
   ASSERT_EQ(jam.Run(p).exit_code, 0);
-  const std::string json = jam.Read("stats.json");
-  EXPECT_NE(json.find("\"format\": \"jam\""), std::string::npos) << json;
-  const auto as_squish = [](std::string text) {
-    text = std::regex_replace(text, std::regex("\"format\": \"jam\""), "\"format\": \"squish\"");
-    return WithoutClock(AsSquishNames(text));
-  };
-  EXPECT_EQ(as_squish(json), WithoutClock(squish.Read("stats.json")));
-  const std::string html = as_squish(jam.Read("stats.html"));
-  const std::string expected_html = WithoutClock(squish.Read("stats.html"));
-  EXPECT_EQ(std::regex_replace(html, std::regex("JAM"), "Squish"), expected_html)
-      << testing::DescribeDifference(expected_html, html);
+  ExpectTheSquishBoardsWebReports(squish, jam, "jam", "JAM", AsSquishNames);
 }
 
 // A damaged JAM header file is reported as a damaged Squish chain is, with the header

@@ -10,6 +10,7 @@
 #include "testing/text_match.h"
 #include "testing/user_file_builder.h"
 #include "tests/e2e/e2e_board.h"
+#include "tests/e2e/same_outputs.h"
 
 namespace vuno::e2e {
 namespace {
@@ -82,10 +83,6 @@ std::string AsSquishNames(std::string text) {
   return std::regex_replace(text, std::regex("echo/area/( |\n|\"|<)"), "echo/area.sqd$1");
 }
 
-std::string WithoutRunTime(const std::string& config) {
-  return std::regex_replace(config, std::regex("(Last(Day|Mon|Yea|Hou|Min|Sec)) [0-9]+"), "$1 ##");
-}
-
 TEST_P(MsgBoards, GiveTheOutputsOfTheSameMessagesInSquish) {
   const Program& p = GetParam();
   Board squish;
@@ -95,32 +92,10 @@ TEST_P(MsgBoards, GiveTheOutputsOfTheSameMessagesInSquish) {
   const testing::RunResult expected = squish.Run(p);
   const testing::RunResult run = msg.Run(p);
   ASSERT_TRUE(run.started) << run.error;
-  EXPECT_EQ(run.exit_code, expected.exit_code);
   EXPECT_NE(run.out.find(" net/ "), std::string::npos) << run.out;
   EXPECT_NE(run.out.find(" echo/area/ "), std::string::npos) << run.out;
   EXPECT_NE(run.err.find("missing.SQD"), std::string::npos) << run.err;
-  EXPECT_EQ(AsSquishNames(run.out), expected.out);
-  EXPECT_EQ(AsSquishNames(run.err), expected.err);
-  std::string log = AsSquishNames(testing::MaskClock(msg.Read("VUNO.LOG")));
-  std::string expected_log = testing::MaskClock(squish.Read("VUNO.LOG"));
-  if (p.threaded) {
-    const std::regex roster("\n HH:MM:SS (Reading|Lese) USER.BBS ...\n");
-    log = std::regex_replace(log, roster, "");
-    expected_log = std::regex_replace(expected_log, roster, "");
-  }
-  EXPECT_EQ(log, expected_log) << testing::DescribeDifference(expected_log, log);
-  for (const char* name : {"user.lst", "msg.lst"}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(msg.Read(name), squish.Read(name));
-  }
-  EXPECT_FALSE(msg.Read("user.lst").empty());
-  EXPECT_EQ(testing::MaskClock(msg.Read("VUNO.MEC")), testing::MaskClock(squish.Read("VUNO.MEC")));
-  EXPECT_EQ(WithoutRunTime(msg.Read("vuno.cfg")), WithoutRunTime(squish.Read("vuno.cfg")));
-}
-
-std::string WithoutClock(const std::string& text) {
-  return std::regex_replace(testing::MaskClock(text), std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}"),
-                            "YYYY-MM-DDTHH:MM:SS");
+  ExpectTheSquishBoardsOutputs(p, squish, expected, msg, run, AsSquishNames);
 }
 
 // The web reports of the *.MSG board are those of the Squish board, but for the names
@@ -136,19 +111,9 @@ TEST_P(MsgBoards, GiveTheWebReportsOfTheSameMessagesInSquish) {
   msg.Write("vuno.cfg", config);
   ASSERT_EQ(squish.Run(p).exit_code, 0);
   ASSERT_EQ(msg.Run(p).exit_code, 0);
-  const std::string json = msg.Read("stats.json");
-  EXPECT_NE(json.find("\"format\": \"msg\""), std::string::npos) << json;
-  const auto as_squish = [](std::string text) {
-    text = std::regex_replace(text, std::regex("\"format\": \"msg\""), "\"format\": \"squish\"");
-    return WithoutClock(AsSquishNames(text));
-  };
   // The text bytes of a *.MSG message are all after its header: the Squish messages
   // of the fixture have no control information, so they are the same.
-  EXPECT_EQ(as_squish(json), WithoutClock(squish.Read("stats.json")));
-  const std::string html = as_squish(msg.Read("stats.html"));
-  const std::string expected_html = WithoutClock(squish.Read("stats.html"));
-  EXPECT_EQ(std::regex_replace(html, std::regex("\\*\\.MSG"), "Squish"), expected_html)
-      << testing::DescribeDifference(expected_html, html);
+  ExpectTheSquishBoardsWebReports(squish, msg, "msg", "*.MSG", AsSquishNames);
 }
 
 // A message file too short for its header, or one that cannot be read, is passed over;
