@@ -20,44 +20,6 @@ using testing::SuffixCase;
 
 class MsgBoards : public ::testing::TestWithParam<Program> {};
 
-const char* kConfig =
-    "; vuno configuration\r\nSetAuto\r\nMecFile\r\nStartLog\r\nLastDay 01\r\nLastMon 03\r\nLastYea 95\r\n"
-    "LastHou 12\r\nLastMin 00\r\nLastSec 00\r\nMaxUser \r\n";
-
-std::vector<SquishMessage> NetMessages() {
-  SquishMessage long_name = Arrived(std::string(36, 'L'), 1995, 3, 6);
-  SquishMessage high_first = Arrived("\x8E" "rger", 1995, 3, 6);
-  SquishMessage old_written = Arrived("Carl", 1995, 3, 7);
-  old_written.date_written = testing::StoredDate(1981, 1, 1, 0, 0, 0);
-  return {Arrived("Anna", 1995, 3, 4), Arrived("Bob", 1995, 2, 1), Arrived("Anna", 1995, 3, 4),
-          Arrived("Anna", 1995, 3, 4, 23, 59, 58), Arrived("Dora", 1995, 3, 1, 12, 0, 0),
-          Arrived("Dora", 1995, 3, 1, 12, 0, 2), long_name, high_first, old_written};
-}
-
-std::vector<SquishMessage> EchoMessages() {
-  return {Arrived("Bob", 1995, 3, 5), Arrived("Carl", 1995, 3, 5), Arrived("Bob", 1995, 4, 5, 0, 0, 0),
-          Arrived("Anna", 1994, 12, 31)};
-}
-
-std::vector<SquishMessage> LocalMessages() { return {Arrived("Eve", 1995, 3, 8), Arrived("Anna", 1995, 3, 9)}; }
-
-void CommonFiles(Board& board) {
-  board.dir.MakeDir("echo");
-  board.dir.MakeDir("local");
-  board.Write("liste.lst", "net\r\n  echo/area\r\nmissing\r\nlocal/area\r\n");
-  board.Write("user.bbs", testing::ToString(testing::UserFileBuilder().Add("Anna").Add("Bob").Add("Dora").Build()));
-  board.Write("top.mec", "[cls]TOP\n");
-  board.Write("bottom.mec", "BOTTOM\n");
-  board.Write("vuno.cfg", kConfig);
-}
-
-void SquishBoard(Board& board) {
-  CommonFiles(board);
-  board.AddArea("net", NetMessages());
-  board.AddArea("echo/area", EchoMessages(), SuffixCase::kLower);
-  board.AddArea("local/area", LocalMessages());
-}
-
 std::string UpperName(int number) { return std::to_string(number) + ".MSG"; }
 std::string ZeroPaddedName(int number) {
   std::string digits = std::to_string(number);
@@ -102,7 +64,7 @@ TEST_P(MsgBoards, GiveTheOutputsOfTheSameMessagesInSquish) {
 // of what was read and the format each area is listed with.
 TEST_P(MsgBoards, GiveTheWebReportsOfTheSameMessagesInSquish) {
   const Program& p = GetParam();
-  const std::string config = std::string(kConfig) + "HtmlFile stats.html\r\nJsonFile stats.json\r\n";
+  const std::string config = std::string(kFormatBoardConfig) + "HtmlFile stats.html\r\nJsonFile stats.json\r\n";
   Board squish;
   SquishBoard(squish);
   squish.Write("vuno.cfg", config);

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "testing/text_match.h"
+#include "testing/user_file_builder.h"
 
 namespace vuno::e2e {
 
@@ -20,6 +21,44 @@ std::string WithoutClock(const std::string& text) {
 }
 
 }  // namespace
+
+const char* const kFormatBoardConfig =
+    "; vuno configuration\r\nSetAuto\r\nMecFile\r\nStartLog\r\nLastDay 01\r\nLastMon 03\r\nLastYea 95\r\n"
+    "LastHou 12\r\nLastMin 00\r\nLastSec 00\r\nMaxUser \r\n";
+
+std::vector<testing::SquishMessage> NetMessages() {
+  testing::SquishMessage long_name = Arrived(std::string(36, 'L'), 1995, 3, 6);
+  testing::SquishMessage high_first = Arrived("\x8E" "rger", 1995, 3, 6);
+  testing::SquishMessage old_written = Arrived("Carl", 1995, 3, 7);
+  old_written.date_written = testing::StoredDate(1981, 1, 1, 0, 0, 0);
+  return {Arrived("Anna", 1995, 3, 4), Arrived("Bob", 1995, 2, 1), Arrived("Anna", 1995, 3, 4),
+          Arrived("Anna", 1995, 3, 4, 23, 59, 58), Arrived("Dora", 1995, 3, 1, 12, 0, 0),
+          Arrived("Dora", 1995, 3, 1, 12, 0, 2), long_name, high_first, old_written};
+}
+
+std::vector<testing::SquishMessage> EchoMessages() {
+  return {Arrived("Bob", 1995, 3, 5), Arrived("Carl", 1995, 3, 5), Arrived("Bob", 1995, 4, 5, 0, 0, 0),
+          Arrived("Anna", 1994, 12, 31)};
+}
+
+std::vector<testing::SquishMessage> LocalMessages() { return {Arrived("Eve", 1995, 3, 8), Arrived("Anna", 1995, 3, 9)}; }
+
+void CommonFiles(Board& board) {
+  board.dir.MakeDir("echo");
+  board.dir.MakeDir("local");
+  board.Write("liste.lst", "net\r\n  echo/area\r\nmissing\r\nlocal/area\r\n");
+  board.Write("user.bbs", testing::ToString(testing::UserFileBuilder().Add("Anna").Add("Bob").Add("Dora").Build()));
+  board.Write("top.mec", "[cls]TOP\n");
+  board.Write("bottom.mec", "BOTTOM\n");
+  board.Write("vuno.cfg", kFormatBoardConfig);
+}
+
+void SquishBoard(Board& board) {
+  CommonFiles(board);
+  board.AddArea("net", NetMessages());
+  board.AddArea("echo/area", EchoMessages(), testing::SuffixCase::kLower);
+  board.AddArea("local/area", LocalMessages());
+}
 
 void ExpectTheSquishBoardsOutputs(const Program& p, const Board& squish, const testing::RunResult& expected,
                                   const Board& board, const testing::RunResult& run, const NameMapping& as_squish) {

@@ -5,10 +5,23 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/e2e_board.h"
 
 namespace vuno::e2e {
+
+// The board the format tests keep in Squish and in their own format: an area of
+// netmail, an echo area in a folder with a lower-case name, a missing area and a local
+// area; the user file, the bulletin's frame and the configuration beside them.
+extern const char* const kFormatBoardConfig;
+std::vector<testing::SquishMessage> NetMessages();
+std::vector<testing::SquishMessage> EchoMessages();
+std::vector<testing::SquishMessage> LocalMessages();
+// The files beside the areas, and the folders of the areas.
+void CommonFiles(Board& board);
+// The board with every area in Squish.
+void SquishBoard(Board& board);
 
 // A text of the other board with the Squish board's names put in place of its own.
 using NameMapping = std::function<std::string(std::string)>;
