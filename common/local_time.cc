@@ -62,6 +62,17 @@ LocalTime MovedBy(const LocalTime& t, int64_t seconds) {
   return moved;
 }
 
+LocalTime CalendarTime(int year, int month, int day, int hour, int minute, int second) {
+  LocalTime t;
+  t.year = year - 1900;
+  t.month = month - 1;
+  t.mday = day;
+  t.hour = hour;
+  t.minute = minute;
+  t.second = second;
+  return MovedBy(t, 0);  // the weekday
+}
+
 LocalTime Clock::At(int64_t seconds) { return MovedBy(Now(), seconds - Seconds()); }
 
 }  // namespace vuno

@@ -33,6 +33,10 @@ class Clock {
 // zone: every day has 24 hours. The weekday moves along.
 LocalTime MovedBy(const LocalTime& t, int64_t seconds);
 
+// The local time of a calendar day and a time of day (`month` 1 to 12, the year
+// written out), its weekday worked out.
+LocalTime CalendarTime(int year, int month, int day, int hour, int minute, int second);
+
 // The 25-character asctime text: "Sun Feb 26 14:05:08 1995\n".
 std::string AscTimeText(const LocalTime& t);
 

@@ -10,26 +10,15 @@ namespace {
 
 const messages::Catalogue& kTexts = messages::kCatalogueEn;
 
-LocalTime At(int year, int month, int day, int hour, int minute, int second) {
-  LocalTime t;
-  t.year = year - 1900;
-  t.month = month - 1;
-  t.mday = day;
-  t.hour = hour;
-  t.minute = minute;
-  t.second = second;
-  return t;
-}
-
 TEST(LastRunWriter, BlockTexts) {
-  EXPECT_EQ(LastRunBlock(kTexts, At(1995, 3, 3, 9, 7, 5), "\n"),
+  EXPECT_EQ(LastRunBlock(kTexts, CalendarTime(1995, 3, 3, 9, 7, 5), "\n"),
             "LastDay 03\nLastMon 03\nLastYea 95\nLastHou 09\nLastMin 07\nLastSec 02\n");
-  EXPECT_EQ(LastRunBlock(kTexts, At(2026, 12, 22, 23, 59, 59), "\r\n"),
+  EXPECT_EQ(LastRunBlock(kTexts, CalendarTime(2026, 12, 22, 23, 59, 59), "\r\n"),
             "LastDay 22\r\nLastMon 12\r\nLastYea 126\r\nLastHou 23\r\nLastMin 59\r\nLastSec 29\r\n");
 }
 
 TEST(LastRunWriter, ReplacesTheOldBlockWhateverItsWidth) {
-  const LocalTime t = At(2026, 12, 22, 14, 5, 9);
+  const LocalTime t = CalendarTime(2026, 12, 22, 14, 5, 9);
   const std::string new_block = "LastDay 22\r\nLastMon 12\r\nLastYea 126\r\nLastHou 14\r\nLastMin 05\r\nLastSec 04\r\n";
   const std::string head = "SetAuto\r\nStartLog\r\n";
   const int64_t at = static_cast<int64_t>(head.size());
@@ -56,7 +45,7 @@ TEST(LastRunWriter, ReplacesTheOldBlockWhateverItsWidth) {
 }
 
 TEST(LastRunWriter, WithoutStartLogTheBlockIsAppendedOnItsOwnLine) {
-  const LocalTime t = At(1995, 3, 3, 9, 7, 5);
+  const LocalTime t = CalendarTime(1995, 3, 3, 9, 7, 5);
   const std::string block = "LastDay 03\nLastMon 03\nLastYea 95\nLastHou 09\nLastMin 07\nLastSec 02\n";
   EXPECT_EQ(RewriteLastRun("SetAuto\n", 0, kTexts, t), "SetAuto\n" + block);
   EXPECT_EQ(RewriteLastRun("SetAuto\nNoTone", 0, kTexts, t), "SetAuto\nNoTone\n" + block);
@@ -82,7 +71,7 @@ Settings ReadSettings(std::string_view file) {
 // stored into the saved file at its own StartLog position, unless the sysop set the
 // last-run values or took SetAuto out.
 TEST(LastRunWriter, MergesTheSysopsEditOrLeavesTheSysopsValues) {
-  const LocalTime t = At(2026, 12, 22, 14, 5, 9);
+  const LocalTime t = CalendarTime(2026, 12, 22, 14, 5, 9);
   const std::string block = "LastDay 22\nLastMon 12\nLastYea 126\nLastHou 14\nLastMin 05\nLastSec 04\n";
   const std::string read = "SetAuto\nStartLog\nLastDay 01\nLastYea 95\nNoTone\n";
   const struct {

@@ -30,23 +30,12 @@ ChosenTime Chosen(const LocalTime& t) {
   return {t, PackLastRun(t.mday, t.month + 1, t.year, t.hour, t.minute, t.second / 2)};
 }
 
-LocalTime Moment(int year, int month, int day, int hour, int minute, int second) {
-  LocalTime t;
-  t.year = year - 1900;
-  t.month = month - 1;
-  t.mday = day;
-  t.hour = hour;
-  t.minute = minute;
-  t.second = second;
-  return MovedBy(t, 0);  // the weekday
-}
-
 // The run's start less `days` x 24 hours, kept inside what a stamp can hold: a start
 // before 1980 counts every message there can be.
 LocalTime DaysBack(Clock& clock, int days) {
   const LocalTime t = clock.At(clock.Seconds() - int64_t{days} * 86400);
-  if (t.year + 1900 < kFirstYear) return Moment(kFirstYear, 1, 1, 0, 0, 0);
-  if (t.year + 1900 > kLastYear) return Moment(kLastYear, 12, 31, 23, 59, 59);
+  if (t.year + 1900 < kFirstYear) return CalendarTime(kFirstYear, 1, 1, 0, 0, 0);
+  if (t.year + 1900 > kLastYear) return CalendarTime(kLastYear, 12, 31, 23, 59, 59);
   return t;
 }
 
@@ -87,14 +76,14 @@ std::optional<LocalTime> ParseWhen(std::string_view text, bool end_of_day) {
     return std::nullopt;
   }
   if (text.size() == 10) {
-    return end_of_day ? Moment(year, month, day, 23, 59, 59) : Moment(year, month, day, 0, 0, 0);
+    return end_of_day ? CalendarTime(year, month, day, 23, 59, 59) : CalendarTime(year, month, day, 0, 0, 0);
   }
   if (text[10] != 'T' || text[13] != ':' || (text.size() == 19 && text[16] != ':')) return std::nullopt;
   const int hour = Digits(text, 11, 2);
   const int minute = Digits(text, 14, 2);
   const int second = text.size() == 19 ? Digits(text, 17, 2) : 0;
   if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) return std::nullopt;
-  return Moment(year, month, day, hour, minute, second);
+  return CalendarTime(year, month, day, hour, minute, second);
 }
 
 PeriodSwitchesRead ReadPeriodSwitches(std::span<const std::string_view> args, Clock& clock) {
