@@ -154,7 +154,8 @@ void CheckScan(std::string_view raw, const std::vector<std::string>& pieces, boo
   vuno::MemoryByteSource list(std::vector<unsigned char>(raw.begin(), raw.end()));
   vuno::TextReader reader(list);
   FixedClock clock;
-  const vuno::scan::ScanInput input{&reader, 0, stop_on_error, OpenMade, &clock};
+  const vuno::scan::ScanInput input{
+      .area_list = &reader, .last_run = 0, .stop_on_error = stop_on_error, .open_data_file = OpenMade, .clock = &clock};
   Recorder recorder;
   vuno::scan::WriterList writers;
   // A table of the last years only: small enough to cost nothing per input.
