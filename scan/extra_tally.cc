@@ -333,11 +333,13 @@ void ExtraTally::EndArea() {
   // for from memory a few writers ahead of its Add.
   constexpr size_t kAhead = 8;
   uint64_t hashes[kAhead];
+  // The writer kAhead back is added before its hash's place takes the next one's.
   for (size_t i = 0; i < entries.size() + kAhead; ++i) {
+    if (i >= kAhead) {
+      const auto& [name, counts] = entries[i - kAhead];
+      counting_.lines.Add(name, hashes[i % kAhead], LineCounts{.lines = counts.lines, .quoted = counts.quoted});
+    }
     if (i < entries.size()) hashes[i % kAhead] = counting_.lines.Prefetch(entries[i].first);
-    if (i < kAhead) continue;
-    const auto& [name, counts] = entries[i - kAhead];
-    counting_.lines.Add(name, hashes[(i - kAhead) % kAhead], LineCounts{.lines = counts.lines, .quoted = counts.quoted});
   }
   if (name_case_ != nullptr) MergeSpellings(entries);
   const auto first = [](const auto& a, const auto& b) {

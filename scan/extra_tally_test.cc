@@ -280,5 +280,36 @@ TEST(ExtraTally, AreaWritersFollowTheFirstByteRuleAndMergeSpellings) {
   }
 }
 
+// An area with more writers than the counting looks ahead, in several areas: every
+// writer's lines land under its own name once, whichever area they came from.
+TEST(ExtraTally, LinesOfManyWritersOverSeveralAreas) {
+  for (const bool late : {false, true}) {
+    SCOPED_TRACE(late ? "late" : "in place");
+    ExtraTally extra(late ? std::make_unique<LateJobs>() : nullptr);
+    constexpr int kWriters = 300;
+    for (int area = 0; area < 3; ++area) {
+      extra.AreaBegun("area" + std::to_string(area) + ".SQD");
+      for (int w = 0; w < kWriters; ++w) {
+        TextFacts facts;
+        facts.lines = static_cast<uint32_t>(w + 1);
+        facts.quoted = static_cast<uint32_t>(w % 7);
+        const std::string from = "Writer " + std::to_string(w);
+        extra.Count({.arrived = 0, .to = "All", .subject = "Hi", .from = from, .text = &facts});
+      }
+      extra.AreaEnded(kWriters, false);
+    }
+    extra.Finish();
+    EXPECT_EQ(extra.lines().size(), static_cast<size_t>(kWriters));
+    for (int w = 0; w < kWriters; ++w) {
+      SCOPED_TRACE(w);
+      const LineCounts counts = extra.lines().Find("Writer " + std::to_string(w));
+      EXPECT_EQ(counts.lines, 3u * static_cast<uint64_t>(w + 1));
+      EXPECT_EQ(counts.quoted, 3u * static_cast<uint64_t>(w % 7));
+    }
+    ASSERT_EQ(extra.areas().size(), 3u);
+    EXPECT_EQ(extra.areas()[2].writers.size(), kAreaWriters);
+  }
+}
+
 }  // namespace
 }  // namespace vuno::scan
