@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace vuno::scan {
 
@@ -101,50 +104,93 @@ inline uint64_t MaskOf(__m128i bytes, char c) {
 }
 #endif
 
-// Calls `on_line(begin, end)` for every line of `text` up to its first NUL: the CRs
-// and the NUL are found 64 bytes at a time, one pass over the text, where the
-// processor compares 16 bytes at once. The bytes handed over may begin with LFs.
+// The lines of a text are found 64 bytes at a time: a mask of the bytes that are CR
+// or NUL, whose few set bits are told apart after. `line` is where the current line
+// begins; the NUL's place is put in `end`, and true returned, once it is met.
 template <typename OnLine>
-void ForEachLine(std::string_view text, OnLine&& on_line) {
-  const char* const p = text.data();
-  const size_t n = text.size();
-  size_t line = 0;  // where the current line begins
-  size_t end = n;   // the first NUL, or the end
-  for (size_t block = 0; block < n; block += 64) {
-    // One mask of the bytes that are CR or NUL; the few set bits are told apart after.
-    uint64_t marks = 0;
-#if defined(__SSE2__)
-    if (n - block >= 64) {
-      const __m128i cr = _mm_set1_epi8('\r');
-      const __m128i zero = _mm_setzero_si128();
-      for (size_t i = 0; i < 4; ++i) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + block + 16 * i));
-        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, zero));
-        marks |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(hits))} << (16 * i);
-      }
-    } else
-#endif
-    {
-      for (size_t i = 0; i < 64 && block + i < n; ++i) {
-        marks |= uint64_t{p[block + i] == '\r' || p[block + i] == '\0'} << i;
-      }
+bool LinesOfBlock(const char* p, size_t block, uint64_t marks, size_t& line, size_t& end, OnLine& on_line) {
+  for (; marks != 0; marks &= marks - 1) {
+    const size_t at = block + static_cast<size_t>(std::countr_zero(marks));
+    if (p[at] == '\0') {
+      end = at;
+      return true;
     }
-    for (; marks != 0; marks &= marks - 1) {
-      const size_t at = block + static_cast<size_t>(std::countr_zero(marks));
-      if (p[at] == '\0') {
-        end = at;
-        break;
-      }
-      on_line(p + line, p + at);
-      line = at + 1;
-    }
-    if (end != n) break;
+    on_line(p + line, p + at);
+    line = at + 1;
   }
-  // The bytes after the last CR are a line unless they are only LFs.
+  return false;
+}
+
+// The last block, shorter than 64 bytes, then the bytes after the last CR: a line
+// unless they are only LFs.
+template <typename OnLine>
+void LinesOfRest(const char* p, size_t n, size_t block, size_t line, size_t end, OnLine& on_line) {
+  if (end == n && block < n) {
+    uint64_t marks = 0;
+    for (size_t i = 0; block + i < n; ++i) marks |= uint64_t{p[block + i] == '\r' || p[block + i] == '\0'} << i;
+    LinesOfBlock(p, block, marks, line, end, on_line);
+  }
   size_t rest = line;
   while (rest < end && p[rest] == '\n') ++rest;
   if (rest < end) on_line(p + line, p + end);
 }
+
+// Calls `on_line(begin, end)` for every line of `text` up to its first NUL, in one
+// pass over the text. The bytes handed over may begin with LFs.
+template <typename OnLine>
+void ForEachLine(std::string_view text, OnLine& on_line) {
+  const char* const p = text.data();
+  const size_t n = text.size();
+  size_t line = 0;
+  size_t end = n;
+  size_t block = 0;
+  for (; n - block >= 64; block += 64) {
+    uint64_t marks = 0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i zero = _mm_setzero_si128();
+    for (size_t i = 0; i < 4; ++i) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + block + 16 * i));
+      const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, zero));
+      marks |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(hits))} << (16 * i);
+    }
+#else
+    for (size_t i = 0; i < 64; ++i) marks |= uint64_t{p[block + i] == '\r' || p[block + i] == '\0'} << i;
+#endif
+    if (LinesOfBlock(p, block, marks, line, end, on_line)) break;
+  }
+  LinesOfRest(p, n, block, line, end, on_line);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same with the 32-byte compares most x86-64 processors have: half the
+// instructions per block, and the scan is what the texts cost the walk.
+template <typename OnLine>
+__attribute__((target("avx2"))) void ForEachLineAvx2(std::string_view text, OnLine& on_line) {
+  const char* const p = text.data();
+  const size_t n = text.size();
+  size_t line = 0;
+  size_t end = n;
+  size_t block = 0;
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i zero = _mm256_setzero_si256();
+  for (; n - block >= 64; block += 64) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + block));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + block + 32));
+    const __m256i low_hits = _mm256_or_si256(_mm256_cmpeq_epi8(low, cr), _mm256_cmpeq_epi8(low, zero));
+    const __m256i high_hits = _mm256_or_si256(_mm256_cmpeq_epi8(high, cr), _mm256_cmpeq_epi8(high, zero));
+    const uint64_t marks = uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(low_hits))} |
+                           uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(high_hits))} << 32;
+    if (LinesOfBlock(p, block, marks, line, end, on_line)) break;
+  }
+  LinesOfRest(p, n, block, line, end, on_line);
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
 
 // A line without its leading LFs (an LF belongs to no line; nearly every one stands
 // right after a CR), with its first kHeadBytes bytes also without LFs elsewhere.
@@ -252,7 +298,7 @@ TextFacts ReadTextFacts(const MessageText& message) {
   std::optional<std::string_view> tear;
   std::optional<std::string_view> origin_line;
   bool tail = false;  // from the first tear or origin line on
-  ForEachLine(message.text, [&](const char* begin, const char* end) {
+  const auto on_line = [&](const char* begin, const char* end) {
     const Line line(begin, end);
     const std::string_view head = line.head();
     // Most lines begin with none of the marks' first bytes.
@@ -274,7 +320,16 @@ TextFacts ReadTextFacts(const MessageText& message) {
     if (tail || (first == 'S' && StartsWith(head, kSeenBy))) return;
     ++facts.lines;
     if (IsQuoted(head)) ++facts.quoted;
-  });
+  };
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if (HasAvx2()) {
+    ForEachLineAvx2(message.text, on_line);
+  } else {
+    ForEachLine(message.text, on_line);
+  }
+#else
+  ForEachLine(message.text, on_line);
+#endif
 
   if (pid) SetProgram(facts, *pid);
   if (facts.program_length == 0 && tear) SetProgram(facts, *tear);
