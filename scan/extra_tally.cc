@@ -64,8 +64,8 @@ bool StreamRecord(char* at, std::string_view to, std::string_view subject) {
 #endif
 }
 
-// Puts the facts part of a record at `at`, 16-byte aligned: past the caches where the
-// record is for another thread.
+// Puts `n` bytes of a record (a multiple of 16) at `at`, 16-byte aligned, past the
+// caches: the record is for another thread.
 void PutFactsStreamed(char* at, const char* facts, size_t n) {
 #if defined(__SSE2__)
   auto* out = reinterpret_cast<__m128i*>(at);
@@ -204,8 +204,18 @@ void ExtraTally::Count(const NewerMessage& message) {
   // while finding where their texts end is work the counting thread can do.
   char* at = batches_[filling_].data() + filled_;
   if (!streaming_ || !StreamRecord(at, message.to, message.subject)) {
-    PutField<kReceiverBytes>(at, message.to);
-    PutField<kSubjectBytes>(at + kReceiverBytes, message.subject);
+    if (streaming_ && reinterpret_cast<uintptr_t>(at) % 16 == 0) {
+      // Fields that do not lie as a Squish header's (JAM's) are put together here
+      // and streamed too: plain stores would fetch the record's lines into the caches,
+      // and the streamed facts after them would then have to push those lines out.
+      alignas(16) char fields[kHeaderFieldBytes] = {};
+      PutField<kReceiverBytes>(fields, message.to);
+      PutField<kSubjectBytes>(fields + kReceiverBytes, message.subject);
+      PutFactsStreamed(at, fields, kHeaderFieldBytes);
+    } else {
+      PutField<kReceiverBytes>(at, message.to);
+      PutField<kSubjectBytes>(at + kReceiverBytes, message.subject);
+    }
   }
   // The writer and the text's facts are put together here and then written as one
   // piece: handed to another thread, past the caches as the fields above.
