@@ -159,7 +159,6 @@ ExtraTally::ExtraTally(std::unique_ptr<JobQueue> jobs, std::function<bool(std::s
   // One batch for each job the queue may still hold, one for the walk to fill.
   batches_.resize((jobs_ != nullptr ? jobs_->capacity() : 0) + 1);
   streaming_ = jobs_ != nullptr && jobs_->capacity() > 0;
-  for (Batch& batch : batches_) batch.resize(batch_bytes());
 }
 
 // The jobs still counting refer to this tally.
@@ -202,7 +201,9 @@ void ExtraTally::Count(const NewerMessage& message) {
 
   // The two fields as stored: copying them whole is a few moves of constant size,
   // while finding where their texts end is work the counting thread can do.
-  char* at = batches_[filling_].data() + filled_;
+  Batch& filling = batches_[filling_];
+  if (filling == nullptr) filling = std::make_unique_for_overwrite<char[]>(batch_bytes());
+  char* at = filling.get() + filled_;
   if (!streaming_ || !StreamRecord(at, message.to, message.subject)) {
     if (streaming_ && reinterpret_cast<uintptr_t>(at) % 16 == 0) {
       // Fields that do not lie as a Squish header's (JAM's) are put together here
@@ -255,11 +256,11 @@ void ExtraTally::SubmitBatch() {
   // Streamed stores are weakly ordered: they must be out before the batch changes hands.
   if (streaming_) _mm_sfence();
 #endif
-  const Batch& batch = batches_[filling_];
+  const char* const batch = batches_[filling_].get();
   const size_t used = filled_;
   filling_ = (filling_ + 1) % batches_.size();
   filled_ = 0;
-  const auto job = [this, &batch, used] { CountBatch(batch, used); };
+  const auto job = [this, batch, used] { CountBatch(batch, used); };
   if (jobs_ != nullptr) {
     jobs_->Submit(job);
   } else {
@@ -267,8 +268,8 @@ void ExtraTally::SubmitBatch() {
   }
 }
 
-void ExtraTally::CountBatch(const Batch& batch, size_t used) {
-  const char* at = batch.data();
+void ExtraTally::CountBatch(const char* batch, size_t used) {
+  const char* at = batch;
   const char* const end = at + used;
   // The slot of the writer a few records on is asked for from memory while this one
   // is counted: the area's table of writers is too large for the nearest caches.

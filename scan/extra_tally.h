@@ -158,8 +158,10 @@ class ExtraTally {
   template <size_t Width>
   static void Flush(TextTally<Width>& table, PendingText& pending);
   void SubmitBatch();
-  using Batch = std::vector<char>;
-  void CountBatch(const Batch& batch, size_t used);
+  // Made when first filled, and not zeroed: a small board fills one or two of them,
+  // and every byte counted has been written first.
+  using Batch = std::unique_ptr<char[]>;
+  void CountBatch(const char* batch, size_t used);
   // `name` is the record's writer as tallied, `hash` its hash in the area's table.
   void CountText(const char* record, std::string_view name, uint64_t hash);
   void PutFacts(char* at, const char* facts) const;
