@@ -108,7 +108,8 @@ inline uint64_t MaskOf(__m128i bytes, char c) {
 // or NUL, whose few set bits are told apart after. `line` is where the current line
 // begins; the NUL's place is put in `end`, and true returned, once it is met.
 template <typename OnLine>
-bool LinesOfBlock(const char* p, size_t block, uint64_t marks, size_t& line, size_t& end, OnLine& on_line) {
+__attribute__((always_inline)) inline bool LinesOfBlock(const char* p, size_t block, uint64_t marks, size_t& line,
+                                                      size_t& end, OnLine& on_line) {
   for (; marks != 0; marks &= marks - 1) {
     const size_t at = block + static_cast<size_t>(std::countr_zero(marks));
     if (p[at] == '\0') {
@@ -124,7 +125,8 @@ bool LinesOfBlock(const char* p, size_t block, uint64_t marks, size_t& line, siz
 // The last block, shorter than 64 bytes, then the bytes after the last CR: a line
 // unless they are only LFs.
 template <typename OnLine>
-void LinesOfRest(const char* p, size_t n, size_t block, size_t line, size_t end, OnLine& on_line) {
+__attribute__((always_inline)) inline void LinesOfRest(const char* p, size_t n, size_t block, size_t line, size_t end,
+                                                     OnLine& on_line) {
   if (end == n && block < n) {
     uint64_t marks = 0;
     for (size_t i = 0; block + i < n; ++i) marks |= uint64_t{p[block + i] == '\r' || p[block + i] == '\0'} << i;
@@ -271,7 +273,10 @@ std::optional<NetAddress> ParseNetAddress(std::string_view address) {
   return NetAddress{static_cast<uint16_t>(parts[0]), static_cast<uint16_t>(parts[1])};
 }
 
-TextFacts ReadTextFacts(const MessageText& message) {
+namespace {
+
+template <bool kWide>
+TextFacts ReadFacts(const MessageText& message) {
   TextFacts facts;
   std::optional<std::string_view> pid = message.pid;
   std::optional<std::string_view> msgid = message.msgid;
@@ -298,7 +303,8 @@ TextFacts ReadTextFacts(const MessageText& message) {
   std::optional<std::string_view> tear;
   std::optional<std::string_view> origin_line;
   bool tail = false;  // from the first tear or origin line on
-  const auto on_line = [&](const char* begin, const char* end) {
+  // Inlined into the scan whichever compares it uses, as it is for each line.
+  const auto on_line = [&](const char* begin, const char* end) __attribute__((always_inline)) {
     const Line line(begin, end);
     const std::string_view head = line.head();
     // Most lines begin with none of the marks' first bytes.
@@ -322,7 +328,7 @@ TextFacts ReadTextFacts(const MessageText& message) {
     if (IsQuoted(head)) ++facts.quoted;
   };
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  if (HasAvx2()) {
+  if constexpr (kWide) {
     ForEachLineAvx2(message.text, on_line);
   } else {
     ForEachLine(message.text, on_line);
@@ -343,5 +349,16 @@ TextFacts ReadTextFacts(const MessageText& message) {
   }
   return facts;
 }
+
+}  // namespace
+
+TextFacts ReadTextFacts(const MessageText& message) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if (HasAvx2()) return ReadFacts<true>(message);
+#endif
+  return ReadFacts<false>(message);
+}
+
+TextFacts ReadTextFactsNarrow(const MessageText& message) { return ReadFacts<false>(message); }
 
 }  // namespace vuno::scan

@@ -53,6 +53,9 @@ struct TextFacts {
 };
 
 [[nodiscard]] TextFacts ReadTextFacts(const MessageText& message);
+// The same with the 16-byte compares every x86-64 processor has, which ReadTextFacts
+// uses only where there are no wider ones: for the tests, which hold the two alike.
+[[nodiscard]] TextFacts ReadTextFactsNarrow(const MessageText& message);
 
 // The net of "zone:net/node" or "zone:net/node.point" (numbers of at most five
 // digits below 65536, zone not 0), with nothing before or after; empty otherwise.

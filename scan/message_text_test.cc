@@ -60,6 +60,9 @@ TEST(TextFacts, WrittenAndQuotedLines) {
     const TextFacts facts = OfText(c.text);
     EXPECT_EQ(facts.lines, c.lines) << c.what;
     EXPECT_EQ(facts.quoted, c.quoted) << c.what;
+    const TextFacts narrow = ReadTextFactsNarrow({.text = c.text});
+    EXPECT_EQ(narrow.lines, c.lines) << c.what << " (16-byte compares)";
+    EXPECT_EQ(narrow.quoted, c.quoted) << c.what << " (16-byte compares)";
   }
 }
 
@@ -83,7 +86,10 @@ TEST(TextFacts, Programs) {
       {"an empty PID falls back to the tear line", {.control = "\x01PID: ", .text = "--- Tear\r"}, "Tear"},
       {"long names are cut", {.control = long_pid}, std::string(kProgramBytes, 'P')},
   };
-  for (const auto& c : kCases) EXPECT_EQ(ReadTextFacts(c.message).Program(), c.program) << c.what;
+  for (const auto& c : kCases) {
+    EXPECT_EQ(ReadTextFacts(c.message).Program(), c.program) << c.what;
+    EXPECT_EQ(ReadTextFactsNarrow(c.message).Program(), c.program) << c.what << " (16-byte compares)";
+  }
 }
 
 TEST(TextFacts, OriginAddresses) {
@@ -110,7 +116,10 @@ TEST(TextFacts, OriginAddresses) {
       {"garbage origin", {.text = " * Origin: nothing here\r"}, none},
       {"no address at all", {.text = "hi\r"}, none},
   };
-  for (const auto& c : kCases) EXPECT_EQ(ReadTextFacts(c.message).origin, c.net) << c.what;
+  for (const auto& c : kCases) {
+    EXPECT_EQ(ReadTextFacts(c.message).origin, c.net) << c.what;
+    EXPECT_EQ(ReadTextFactsNarrow(c.message).origin, c.net) << c.what << " (16-byte compares)";
+  }
 }
 
 TEST(ParseNetAddress, WhatReadsAsAnAddress) {
