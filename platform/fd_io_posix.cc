@@ -19,4 +19,15 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+size_t ReadAllAt(int fd, uint64_t offset, unsigned char* dst, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fd, dst + got, n - got, static_cast<off_t>(offset + got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return got;
+}
+
 }  // namespace vuno::platform

@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/fd_io.h"
 #include "platform/message_directory.h"
+#include "platform/system_clock.h"
 
 namespace vuno::platform {
 
@@ -30,14 +32,7 @@ class PosixMessageFile : public MessageFile {
   PosixMessageFile& operator=(const PosixMessageFile&) = delete;
 
   size_t ReadAt(uint64_t offset, unsigned char* dst, size_t n) override {
-    size_t got = 0;
-    while (got < n) {
-      const ssize_t r = ::pread(fd_, dst + got, n - got, static_cast<off_t>(offset + got));
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) break;
-      got += static_cast<size_t>(r);
-    }
-    return got;
+    return ReadAllAt(fd_, offset, dst, n);
   }
 
   std::optional<size_t> ReadCachedAt(uint64_t offset, unsigned char* dst, size_t n) override {
@@ -62,18 +57,7 @@ class PosixMessageFile : public MessageFile {
     if (::statx(fd_, "", AT_EMPTY_PATH, STATX_BTIME, &stx) != 0 || (stx.stx_mask & STATX_BTIME) == 0) {
       return std::nullopt;
     }
-    const time_t born = static_cast<time_t>(stx.stx_btime.tv_sec);
-    struct tm fields {};
-    if (::localtime_r(&born, &fields) == nullptr) return std::nullopt;
-    LocalTime t;
-    t.year = fields.tm_year;
-    t.month = fields.tm_mon;
-    t.mday = fields.tm_mday;
-    t.hour = fields.tm_hour;
-    t.minute = fields.tm_min;
-    t.second = fields.tm_sec;
-    t.wday = fields.tm_wday;
-    return t;
+    return SystemClock().At(static_cast<int64_t>(stx.stx_btime.tv_sec));
   }
 
  private:

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "platform/fd_io.h"
 #include "platform/squish_file.h"
 
 namespace vuno::platform {
@@ -41,14 +42,7 @@ std::unique_ptr<SquishFile> SquishFile::Open(const std::string& path, bool* not_
 SquishFile::~SquishFile() { ::close(fd_); }
 
 size_t SquishFile::ReadAt(uint64_t offset, unsigned char* dst, size_t n) {
-  size_t got = 0;
-  while (got < n) {
-    const ssize_t r = ::pread(fd_, dst + got, n - got, static_cast<off_t>(offset + got));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    got += static_cast<size_t>(r);
-  }
-  return got;
+  return ReadAllAt(fd_, offset, dst, n);
 }
 
 bool SquishFile::WriteAt(uint64_t offset, const unsigned char* src, size_t n) {
