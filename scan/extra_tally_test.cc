@@ -141,6 +141,24 @@ TEST(TextTally, SumsAmountsPerTextAcrossGrowth) {
   EXPECT_EQ(map.at("longer t"), 1u);
 }
 
+// Emptied after a large area, the table gives up most of its room; what comes after
+// is counted as in a new one, through growth again.
+TEST(TextTally, ClearedAfterManyTextsCountsAnewAcrossGrowth) {
+  TextTally<8> tally;
+  for (int i = 0; i < 20000; ++i) tally.Add("t" + std::to_string(i), 1);
+  for (int round = 0; round < 2; ++round) {
+    tally.Clear();
+    EXPECT_EQ(tally.size(), 0u);
+    EXPECT_EQ(tally.Find("t0"), 0u);
+    for (int i = 0; i < 3000; ++i) tally.Add("u" + std::to_string(i % 600), 2);
+    EXPECT_EQ(tally.size(), 600u);
+    const auto map = AsMap(tally.Entries());
+    EXPECT_EQ(map.size(), 600u);
+    EXPECT_EQ(map.at("u0"), 10u);
+    EXPECT_EQ(map.at("u599"), 10u);
+  }
+}
+
 // A queue that keeps every job as long as it may, so a batch handed over is counted
 // only after the walk has filled the batches that come next.
 class LateJobs : public JobQueue {

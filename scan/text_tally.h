@@ -90,9 +90,17 @@ class TextTally {
     }
   }
 
-  // Forgets every text, keeping the room.
+  // Forgets every text, keeping the room, unless the table holds far fewer texts than
+  // it has room for: one large area must not make every small one after it zero the
+  // large table again.
   void Clear() {
-    std::fill(slots_.begin(), slots_.end(), Slot{});
+    if (slots_.size() > 4096 && size_ * 16 < slots_.size()) {
+      size_t room = 256;
+      while (room < size_ * 4) room *= 2;
+      std::vector<Slot, platform::LargeAllocator<Slot>>(room).swap(slots_);
+    } else {
+      std::fill(slots_.begin(), slots_.end(), Slot{});
+    }
     store_.clear();
     size_ = 0;
   }
