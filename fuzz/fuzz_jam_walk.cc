@@ -23,8 +23,8 @@
 #include "platform/mapped_file.h"
 #include "scan/day_tally.h"
 #include "scan/extra_tally.h"
-#include "scan/jam_walk.h"
-#include "scan/squish_walk.h"
+#include "scan/jam/jam_walk.h"
+#include "scan/squish/squish_walk.h"
 #include "scan/writer_list.h"
 #include "testing/temp_dir.h"
 

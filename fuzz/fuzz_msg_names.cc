@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "posting/msgbase/msg_append.h"
-#include "scan/msg_walk.h"
+#include "posting/msgbase/msg/msg_append.h"
+#include "scan/msg/msg_walk.h"
 #include "testing/msg_builder.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "fuzz/walk_fuzz_support.h"
 #include "platform/mapped_file.h"
 #include "scan/day_tally.h"
-#include "scan/squish_walk.h"
+#include "scan/squish/squish_walk.h"
 #include "scan/writer_list.h"
 #include "testing/temp_dir.h"
 

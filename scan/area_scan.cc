@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "scan/area_line.h"
-#include "scan/jam_walk.h"
-#include "scan/msg_walk.h"
-#include "scan/squish_walk.h"
+#include "scan/jam/jam_walk.h"
+#include "scan/msg/msg_walk.h"
+#include "scan/squish/squish_walk.h"
 
 namespace vuno::scan {
 

@@ -1,6 +1,6 @@
 #include "scan/extra_tally.h"
 
-#include "scan/squish_walk.h"
+#include "scan/squish/squish_walk.h"
 
 #include <algorithm>
 #include <bit>

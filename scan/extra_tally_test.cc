@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "scan/squish_walk.h"
+#include "scan/squish/squish_walk.h"
 #include "testing/squish_builder.h"
 
 namespace vuno::scan {

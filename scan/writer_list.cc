@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "scan/name_hash.h"
-#include "scan/squish_walk.h"
+#include "scan/squish/squish_walk.h"
 
 namespace vuno::scan {
 

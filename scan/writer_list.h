@@ -38,7 +38,7 @@ class WriterList {
   // appends it with a count of 1; adds `text_bytes` to the writer's text bytes.
   void Tally(std::string_view name, uint64_t text_bytes = 0);
   // The writer of a message's from-name, in every base format: the name, or kNoName
-  // (scan/squish_walk.h) when the first-byte rule does not let it count under its
+  // (scan/squish/squish_walk.h) when the first-byte rule does not let it count under its
   // own. TallyField takes a whole kNameBytes-byte name field as a Squish or *.MSG
   // header stores it, the name being its bytes before the first NUL; TallyFromName
   // the name already cut at its NUL.

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "scan/squish_walk.h"
+#include "scan/squish/squish_walk.h"
 
 namespace vuno::scan {
 namespace {

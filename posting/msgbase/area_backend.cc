@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "common/msg_names.h"
-#include "posting/msgbase/interrupted_append.h"
-#include "posting/msgbase/jam_append.h"
-#include "posting/msgbase/jam_check.h"
-#include "posting/msgbase/jam_orphans.h"
-#include "posting/msgbase/msg_append.h"
+#include "posting/msgbase/squish/interrupted_append.h"
+#include "posting/msgbase/jam/jam_append.h"
+#include "posting/msgbase/jam/jam_check.h"
+#include "posting/msgbase/jam/jam_orphans.h"
+#include "posting/msgbase/msg/msg_append.h"
 
 namespace vuno::msgbase {
 

@@ -5,12 +5,12 @@
 
 #include <memory>
 
-#include "posting/msgbase/append.h"
-#include "posting/msgbase/base_check.h"
-#include "posting/msgbase/base_io.h"
-#include "posting/msgbase/jam_io.h"
+#include "posting/msgbase/squish/append.h"
+#include "posting/msgbase/squish/base_check.h"
+#include "posting/msgbase/squish/base_io.h"
+#include "posting/msgbase/jam/jam_io.h"
 #include "posting/msgbase/newest_message_ids.h"
-#include "posting/msgbase/msg_io.h"
+#include "posting/msgbase/msg/msg_io.h"
 
 namespace vuno::msgbase {
 

@@ -9,7 +9,7 @@
 #include "common/jam_format.h"
 #include "common/le_bytes.h"
 #include "common/msgid.h"
-#include "posting/msgbase/squish_fields.h"
+#include "posting/msgbase/squish/squish_fields.h"
 
 namespace vuno::msgbase {
 

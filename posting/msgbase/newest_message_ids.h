@@ -8,10 +8,10 @@
 #include <functional>
 #include <string_view>
 
-#include "posting/msgbase/base_check.h"
-#include "posting/msgbase/base_io.h"
-#include "posting/msgbase/jam_check.h"
-#include "posting/msgbase/jam_io.h"
+#include "posting/msgbase/squish/base_check.h"
+#include "posting/msgbase/squish/base_io.h"
+#include "posting/msgbase/jam/jam_check.h"
+#include "posting/msgbase/jam/jam_io.h"
 
 namespace vuno::msgbase {
 
