@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/msg_names.h"
+#include "posting/msgbase/squish/append.h"
 #include "posting/msgbase/squish/interrupted_append.h"
 #include "posting/msgbase/jam/jam_append.h"
 #include "posting/msgbase/jam/jam_check.h"

@@ -10,6 +10,7 @@
 #include "common/msgid.h"
 #include "platform/file_facts.h"
 #include "posting/msgbase/area_backend.h"
+#include "posting/msgbase/base_opening.h"
 #include "posting/msgbase/squish/base_files.h"
 #include "posting/msgbase/jam/jam_files.h"
 #include "posting/msgbase/msg/msg_files.h"

@@ -15,11 +15,11 @@
 #include <string_view>
 #include <utility>
 
-#include "posting/msgbase/squish/append.h"
-#include "posting/msgbase/squish/base_check.h"
-#include "posting/msgbase/squish/base_io.h"
+#include "posting/msgbase/lock_result.h"
+#include "posting/msgbase/new_message.h"
 #include "posting/msgbase/jam/jam_io.h"
 #include "posting/msgbase/msg/msg_io.h"
+#include "posting/msgbase/squish/base_io.h"
 
 namespace vuno::msgbase {
 

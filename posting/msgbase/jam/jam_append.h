@@ -7,9 +7,9 @@
 // files allow, leaving the base byte for byte as it was.
 #pragma once
 
-#include "posting/msgbase/squish/append.h"
 #include "posting/msgbase/jam/jam_check.h"
 #include "posting/msgbase/jam/jam_io.h"
+#include "posting/msgbase/new_message.h"
 
 namespace vuno::msgbase {
 

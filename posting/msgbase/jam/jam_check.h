@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/jam_format.h"
-#include "posting/msgbase/squish/base_check.h"
+#include "posting/msgbase/check_result.h"
 #include "posting/msgbase/jam/jam_io.h"
 
 namespace vuno::msgbase {

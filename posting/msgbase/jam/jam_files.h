@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "posting/msgbase/squish/base_files.h"
+#include "posting/msgbase/base_opening.h"
 #include "posting/msgbase/jam/jam_io.h"
 
 namespace vuno::msgbase {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "posting/msgbase/squish/base_io.h"
+#include "posting/msgbase/lock_result.h"
 
 namespace vuno::msgbase {
 

@@ -8,7 +8,7 @@
 
 #include "common/jam_format.h"
 #include "common/le_bytes.h"
-#include "posting/msgbase/squish/squish_fields.h"
+#include "common/squish_format.h"
 
 namespace vuno::msgbase {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "posting/msgbase/squish/append.h"
+#include "posting/msgbase/new_message.h"
 
 namespace vuno::msgbase {
 

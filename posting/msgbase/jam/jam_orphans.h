@@ -7,7 +7,7 @@
 // other is left as it is.
 #pragma once
 
-#include "posting/msgbase/squish/base_check.h"
+#include "posting/msgbase/check_result.h"
 #include "posting/msgbase/jam/jam_check.h"
 #include "posting/msgbase/jam/jam_io.h"
 

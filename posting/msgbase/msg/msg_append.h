@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "posting/msgbase/squish/append.h"
 #include "posting/msgbase/msg/msg_io.h"
+#include "posting/msgbase/new_message.h"
 #include "posting/msgbase/newest_message_ids.h"
 
 namespace vuno::msgbase {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "posting/msgbase/squish/append.h"
+#include "posting/msgbase/new_message.h"
 
 namespace vuno::msgbase {
 

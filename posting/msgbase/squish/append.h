@@ -7,25 +7,12 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 
+#include "posting/msgbase/new_message.h"
 #include "posting/msgbase/squish/base_check.h"
 #include "posting/msgbase/squish/base_io.h"
 
 namespace vuno::msgbase {
-
-struct NewMessage {
-  std::span<const unsigned char, squish::kMsgHeaderSize> header;  // as handed over
-  std::span<const unsigned char> control;  // stored exactly, clen = its size
-  std::span<const unsigned char> text;     // stored exactly
-};
-
-enum class AppendResult {
-  kAppended,
-  kNotFlushed,  // in the base, but the system did not confirm it reached the disk
-  kNoRoom,      // no UMSGID or message number left, or the file would pass 4 GiB
-  kFailed,      // a read or write failed; the base was put back as it was
-};
 
 // The base header once the frame at `frame_offset`, ending at `new_end`, is the new
 // last message of `state`: counts, uid, chain ends and end_frame moved on, every other

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "posting/msgbase/check_result.h"
 #include "posting/msgbase/squish/base_io.h"
 #include "posting/msgbase/squish/squish_fields.h"
 
@@ -36,12 +37,6 @@ struct BaseState {
 // True when one more message fits: a UMSGID left to give and the count below the limit
 // other Squish software accepts.
 [[nodiscard]] bool HasRoomForOneMore(const BaseState& state);
-
-enum class BaseCheck {
-  kSound,
-  kReadFailed,  // a read or a size could not be had
-  kNotSound,
-};
 
 // Reads both file sizes and the header and checks them as DecodeSoundHeader does; the
 // last frame is not read.

@@ -8,15 +8,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "posting/msgbase/lock_result.h"
+
 namespace vuno::msgbase {
 
 enum class BaseFile { kData, kIndex };
-
-enum class LockResult {
-  kLocked,  // held now (also when it was held already)
-  kBusy,    // another writer held the lock for the whole wait
-  kFailed,  // the system refused the lock, or the area is closed
-};
 
 class BaseIo {
  public:
