@@ -150,6 +150,23 @@ int WaitExit(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+std::vector<pid_t> StartPosters(const std::string& base_path, const std::vector<std::string>& prefixes,
+                                int per_process) {
+  std::vector<pid_t> children;
+  for (const std::string& prefix : prefixes) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      int failures = 0;
+      for (int i = 0; i < per_process; ++i) {
+        if (PostOnce(base_path, PosterParts(prefix + std::to_string(i))).write != WriteResult::kWritten) ++failures;
+      }
+      ::_exit(failures);
+    }
+    children.push_back(pid > 0 ? pid : -1);
+  }
+  return children;
+}
+
 int RunInChild(const std::function<int()>& body) {
   const pid_t pid = ::fork();
   if (pid == 0) ::_exit(body());

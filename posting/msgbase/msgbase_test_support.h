@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "posting/msgbase/message_base.h"
 #include "testing/bytes.h"
@@ -73,6 +74,12 @@ ExpectedFiles LinkedWithoutHeader(const testing::Bytes& sqd, const testing::Byte
 int RunInChild(const std::function<int()>& body);
 // Waits for a child and returns its exit code, or 128 + the signal that ended it, or -1.
 int WaitExit(pid_t pid);
+// Starts one child process per prefix, each posting `per_process` messages with the
+// subjects PREFIX + "0", PREFIX + "1", ... into `base_path` one after the other, and
+// ending with the number of posts that failed. Returns their pids, -1 where no child
+// started; wait for them with WaitExit.
+std::vector<pid_t> StartPosters(const std::string& base_path, const std::vector<std::string>& prefixes,
+                                int per_process);
 
 // Only calls that are safe after fork: the process-wide fcntl lock on the byte at
 // `start` of the open file `fd`, and a sleep.

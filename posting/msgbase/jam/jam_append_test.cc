@@ -524,20 +524,8 @@ TEST(JamAppend, FourProcessesAppendingAtOnceLoseNoMessage) {
   Files files;
   const JamBase before = OtherSoftwaresBase();
   files.Put(before, SuffixCase::kLower);
-  std::vector<pid_t> children;
-  for (const char* who : {"A", "B", "C", "D"}) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      int failures = 0;
-      for (int i = 0; i < kPerProcess; ++i) {
-        const std::string subject = std::string(who) + " " + std::to_string(i);
-        if (test::PostOnce(files.path(), test::PosterParts(subject)).write != WriteResult::kWritten) ++failures;
-      }
-      ::_exit(failures);
-    }
-    ASSERT_GT(pid, 0);
-    children.push_back(pid);
-  }
+  const std::vector<pid_t> children = test::StartPosters(files.path(), {"A ", "B ", "C ", "D "}, kPerProcess);
+  for (pid_t pid : children) ASSERT_GT(pid, 0);
   for (pid_t pid : children) EXPECT_EQ(test::WaitExit(pid), 0);
 
   const JamBase after = files.Get(SuffixCase::kLower);

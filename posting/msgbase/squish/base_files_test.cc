@@ -229,23 +229,8 @@ TEST(BaseFiles, SeveralProcessesAppendingAtOnceLoseNoMessage) {
   const testing::SquishBase base = test::SampleBuilder(2).Build();
   ASSERT_TRUE(base.Write(dir.Path("echo")));
 
-  std::vector<pid_t> children;
-  for (const char* who : {"A", "B", "C", "D"}) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      int failures = 0;
-      for (int i = 0; i < kPerProcess; ++i) {
-        const std::string subject = std::string(who) + " " + std::to_string(i);
-        if (test::PostOnce(dir.Path("echo"), test::PosterParts(subject)).write !=
-            WriteResult::kWritten) {
-          ++failures;
-        }
-      }
-      ::_exit(failures);
-    }
-    ASSERT_GT(pid, 0);
-    children.push_back(pid);
-  }
+  const std::vector<pid_t> children = test::StartPosters(dir.Path("echo"), {"A ", "B ", "C ", "D "}, kPerProcess);
+  for (pid_t pid : children) ASSERT_GT(pid, 0);
   for (pid_t pid : children) EXPECT_EQ(WaitExit(pid), 0);
 
   EXPECT_EQ(testing::CheckSound(dir.Path("echo")), std::vector<std::string>{});

@@ -480,22 +480,10 @@ TEST(InterruptedAppend, WritersRacingOneThatDiesHalfWayKeepEveryMessage) {
   const SquishBase base = test::SampleBuilder(2).Build();
   ASSERT_TRUE(base.Write(path));
 
-  std::vector<pid_t> children;
-  for (int w = 0; w < kWriters; ++w) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      int failures = 0;
-      for (int i = 0; i < kPerWriter; ++i) {
-        const std::string subject = std::string(1, static_cast<char>('A' + w)) + std::to_string(i);
-        if (test::PostOnce(path, test::PosterParts(subject)).write != WriteResult::kWritten) {
-          ++failures;
-        }
-      }
-      ::_exit(failures);
-    }
-    ASSERT_GT(pid, 0);
-    children.push_back(pid);
-  }
+  std::vector<std::string> prefixes;
+  for (int w = 0; w < kWriters; ++w) prefixes.emplace_back(1, static_cast<char>('A' + w));
+  const std::vector<pid_t> children = test::StartPosters(path, prefixes, kPerWriter);
+  for (pid_t pid : children) ASSERT_GT(pid, 0);
   const int dying = test::RunInChild([&] {
     ::usleep(3000);  // into the middle of the others' appends
     const KillingIo::Trigger before_header = [](int, const Change& c) {
