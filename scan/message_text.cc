@@ -1,6 +1,7 @@
 // A board's texts are most of what the web reports read, and all but the first few
 // bytes of a line are looked at by nothing but the search for its end: that search
-// looks at many bytes at a time and goes over each text once.
+// looks at many bytes at a time and goes over each text once. Most lines are plain
+// written ones, and those are counted from the masks of the search alone.
 #include "scan/message_text.h"
 
 #include <bit>
@@ -52,17 +53,14 @@ std::optional<std::string_view> KludgeValue(std::string_view kludge, std::string
 
 // The first word of `text` (LFs passed over), cut to kProgramBytes, into `facts`.
 void SetProgram(TextFacts& facts, std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (IsBlank(text[i]) || text[i] == '\n')) ++i;
   size_t n = 0;
-  bool begun = false;
-  for (const char c : text) {
-    if (c == '\n') continue;
-    if (IsBlank(c)) {
-      if (begun) break;
-      continue;
-    }
-    begun = true;
-    if (n == kProgramBytes) break;
-    facts.program[n++] = c;
+  for (; i < text.size() && n < kProgramBytes; ++i) {
+    const char c = text[i];
+    if (IsBlank(c)) break;
+    facts.program[n] = c;
+    n += c != '\n';
   }
   facts.program_length = static_cast<uint8_t>(n);
 }
@@ -75,12 +73,38 @@ std::string_view AfterDashes(std::string_view line) {
   return line.substr(i);
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The net of the address `text` begins with, "zone:net/node" or "zone:net/node.point"
+// (numbers of at most five digits below 65536, zone not 0), when nothing follows it
+// but a byte `ends` accepts: the address is read in the same pass that finds its end.
+template <typename Ends>
+std::optional<NetAddress> LeadingNetAddress(std::string_view text, Ends ends) {
+  uint32_t parts[4] = {};
+  size_t count = 0;
+  constexpr char kAfter[] = {':', '/', '.'};
+  size_t i = 0;
+  for (;;) {
+    size_t digits = 0;
+    uint32_t value = 0;
+    while (i < text.size() && IsDigit(text[i]) && digits < 6) {
+      value = value * 10 + static_cast<uint32_t>(text[i] - '0');
+      ++i;
+      ++digits;
+    }
+    if (digits == 0 || digits > 5 || value > 0xFFFF) return std::nullopt;
+    parts[count++] = value;
+    if (i == text.size() || ends(text[i])) break;
+    if (count > 3 || text[i] != kAfter[count - 1]) return std::nullopt;
+    ++i;
+  }
+  if (count < 3 || parts[0] == 0) return std::nullopt;
+  return NetAddress{static_cast<uint16_t>(parts[0]), static_cast<uint16_t>(parts[1])};
+}
+
 // The address of a MSGID value: up to its first blank or '@'.
 std::optional<NetAddress> MsgIdNet(std::string_view value) {
-  value = SkipBlanks(value);
-  size_t end = 0;
-  while (end < value.size() && !IsBlank(value[end]) && value[end] != '@') ++end;
-  return ParseNetAddress(value.substr(0, end));
+  return LeadingNetAddress(SkipBlanks(value), [](char c) { return IsBlank(c) || c == '@'; });
 }
 
 // The last address in parentheses on an origin line; a domain after '@' is left off.
@@ -104,88 +128,199 @@ inline uint64_t MaskOf(__m128i bytes, char c) {
 }
 #endif
 
+// What the scan learns of a block of 64 bytes, bit i standing for byte i.
+struct BlockMasks {
+  uint64_t ends = 0;     // CR or NUL: where a line ends
+  uint64_t unclean = 0;  // NUL, LF or '>': bytes after which a line's head needs a look
+  uint64_t marked = 0;   // 0x01, '-', ' ' or 'S': the first bytes of the lines with a mark
+};
+
+// Where the scan stands in a text, with what it counts without looking at lines.
+struct LineScan {
+  size_t line = 0;         // where the line not yet ended begins
+  size_t end = 0;          // the text's end, or where its NUL is once met
+  bool open_plain = false;  // that line is known to be a plain written line
+  uint32_t plain_lines = 0;
+};
+
 // The lines of a text are found 64 bytes at a time: a mask of the bytes that are CR
-// or NUL, whose few set bits are told apart after. `line` is where the current line
-// begins; the NUL's place is put in `end`, and true returned, once it is met.
+// or NUL, whose few set bits are told apart after. The NUL's place is put in
+// `scan.end`, and true returned, once it is met.
 template <typename OnLine>
-__attribute__((always_inline)) inline bool LinesOfBlock(const char* p, size_t block, uint64_t marks, size_t& line,
-                                                      size_t& end, OnLine& on_line) {
+__attribute__((always_inline)) inline bool LinesOfBlock(const char* p, size_t block, uint64_t marks, LineScan& scan,
+                                                      OnLine& on_line) {
   for (; marks != 0; marks &= marks - 1) {
     const size_t at = block + static_cast<size_t>(std::countr_zero(marks));
     if (p[at] == '\0') {
-      end = at;
+      scan.end = at;
       return true;
     }
-    on_line(p + line, p + at);
-    line = at + 1;
+    on_line(p + scan.line, p + at);
+    scan.line = at + 1;
   }
   return false;
 }
 
+// Most blocks hold only plain written lines: no LF, no '>' and no line beginning with
+// a mark's first byte. Their lines are counted from the mask alone: the lines that
+// begin in such a block are plain, and so is one begun in an earlier block that the
+// scan vouched for, as its head lay in clean blocks too. Every other line is looked at.
+template <typename OnLine>
+__attribute__((always_inline)) inline bool BlockLines(const char* p, size_t block, const BlockMasks& masks,
+                                                    const bool& tail, LineScan& scan, OnLine& on_line) {
+  if (masks.unclean == 0 && !tail) {
+    const uint64_t starts = (masks.ends << 1) | uint64_t{scan.line == block};
+    if ((masks.marked & starts) == 0) {
+      uint64_t ends = masks.ends;
+      if (ends == 0) {
+        if (scan.line == block) scan.open_plain = true;
+        return false;
+      }
+      if (scan.line < block && !scan.open_plain) {
+        LinesOfBlock(p, block, ends & (~ends + 1), scan, on_line);
+        ends &= ends - 1;
+        if (tail) {
+          scan.open_plain = false;
+          return LinesOfBlock(p, block, ends, scan, on_line);
+        }
+      }
+      scan.plain_lines += static_cast<uint32_t>(std::popcount(ends));
+      scan.line = block + 64 - static_cast<size_t>(std::countl_zero(masks.ends));
+      scan.open_plain = true;
+      return false;
+    }
+  }
+  scan.open_plain = false;
+  return LinesOfBlock(p, block, masks.ends, scan, on_line);
+}
+
+#if !defined(__SSE2__)
+BlockMasks MasksOfBytes(const char* bytes, size_t n) {
+  BlockMasks masks;
+  for (size_t i = 0; i < n; ++i) {
+    const char c = bytes[i];
+    masks.ends |= uint64_t{c == '\r' || c == '\0'} << i;
+    masks.unclean |= uint64_t{c == '\0' || c == '\n' || c == '>'} << i;
+    masks.marked |= uint64_t{c == '\x01' || c == '-' || c == ' ' || c == 'S'} << i;
+  }
+  return masks;
+}
+#endif
+
 // The last block, shorter than 64 bytes, then the bytes after the last CR: a line
 // unless they are only LFs.
 template <typename OnLine>
-__attribute__((always_inline)) inline void LinesOfRest(const char* p, size_t n, size_t block, size_t line, size_t end,
+__attribute__((always_inline)) inline void LinesOfRest(const char* p, size_t n, size_t block, LineScan& scan,
                                                      OnLine& on_line) {
-  if (end == n && block < n) {
+  if (scan.end == n && block < n) {
     uint64_t marks = 0;
     for (size_t i = 0; block + i < n; ++i) marks |= uint64_t{p[block + i] == '\r' || p[block + i] == '\0'} << i;
-    LinesOfBlock(p, block, marks, line, end, on_line);
+    LinesOfBlock(p, block, marks, scan, on_line);
   }
-  size_t rest = line;
-  while (rest < end && p[rest] == '\n') ++rest;
-  if (rest < end) on_line(p + line, p + end);
+  size_t rest = scan.line;
+  while (rest < scan.end && p[rest] == '\n') ++rest;
+  if (rest < scan.end) on_line(p + scan.line, p + scan.end);
 }
 
-// Calls `on_line(begin, end)` for every line of `text` up to its first NUL, in one
-// pass over the text. The bytes handed over may begin with LFs.
+#if defined(__SSE2__)
+inline uint64_t Mask16(__m128i hits) { return static_cast<uint32_t>(_mm_movemask_epi8(hits)); }
+#endif
+
+// Calls `on_line(begin, end)` for every line of `text` up to its first NUL that is not
+// a plain written line (and for some that are), in one pass over the text, and
+// returns how many plain written lines it counted instead while `tail` was false.
+// The bytes handed over may begin with LFs.
 template <typename OnLine>
-void ForEachLine(std::string_view text, OnLine& on_line) {
+uint32_t ForEachLine(std::string_view text, const bool& tail, OnLine& on_line) {
   const char* const p = text.data();
   const size_t n = text.size();
-  size_t line = 0;
-  size_t end = n;
+  LineScan scan{.end = n};
   size_t block = 0;
   for (; n - block >= 64; block += 64) {
-    uint64_t marks = 0;
 #if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i zero = _mm_setzero_si128();
+    BlockMasks masks;
+    const auto is = [](__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
     for (size_t i = 0; i < 4; ++i) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + block + 16 * i));
-      const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, zero));
-      marks |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(hits))} << (16 * i);
+      const __m128i nul = is(bytes, '\0');
+      masks.ends |= Mask16(_mm_or_si128(is(bytes, '\r'), nul)) << (16 * i);
+      masks.unclean |= Mask16(_mm_or_si128(nul, _mm_or_si128(is(bytes, '\n'), is(bytes, '>')))) << (16 * i);
+      masks.marked |= Mask16(_mm_or_si128(_mm_or_si128(is(bytes, '\x01'), is(bytes, '-')),
+                                          _mm_or_si128(is(bytes, ' '), is(bytes, 'S'))))
+                      << (16 * i);
     }
 #else
-    for (size_t i = 0; i < 64; ++i) marks |= uint64_t{p[block + i] == '\r' || p[block + i] == '\0'} << i;
+    const BlockMasks masks = MasksOfBytes(p + block, 64);
 #endif
-    if (LinesOfBlock(p, block, marks, line, end, on_line)) break;
+    if (BlockLines(p, block, masks, tail, scan, on_line)) break;
   }
-  LinesOfRest(p, n, block, line, end, on_line);
+  LinesOfRest(p, n, block, scan, on_line);
+  return scan.plain_lines;
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// The same with the 32-byte compares most x86-64 processors have: half the
-// instructions per block, and the scan is what the texts cost the walk.
+// Each byte's kinds as bits, found from its two halves with two table lookups: bit 7
+// for the line ends (CR, NUL); 6 and 5 for the bytes that make a line's head need a
+// look (NUL, LF; '>'); 4 to 2 for the marks' first bytes (0x01; '-', ' '; 'S'). A bit
+// is set for exactly the bytes whose low half has it in the first table and whose
+// high half has it in the second.
+namespace byte_kinds {
+constexpr char kEnd = '\x80';
+constexpr char kNulOrLineFeed = 0x40;
+constexpr char kQuote = 0x20;
+constexpr char kControl = 0x10;
+constexpr char kDashOrBlank = 0x08;
+constexpr char kCapitalS = 0x04;
+constexpr char kUnclean = kNulOrLineFeed | kQuote;
+constexpr char kMarked = kControl | kDashOrBlank | kCapitalS;
+// By the low half: 0 (NUL, ' '), 1 (0x01), 3 ('S'), A (LF), D (CR, '-'), E ('>').
+constexpr char kByLow[16] = {static_cast<char>(kEnd | kNulOrLineFeed | kDashOrBlank), kControl, 0, kCapitalS, 0, 0,
+                             0, 0, 0, 0, kNulOrLineFeed, 0, 0, static_cast<char>(kEnd | kDashOrBlank), kQuote, 0};
+// By the high half: 0 (NUL, 0x01, LF, CR), 2 (' ', '-'), 3 ('>'), 5 ('S').
+constexpr char kByHigh[16] = {static_cast<char>(kEnd | kNulOrLineFeed | kControl), 0, kDashOrBlank, kQuote, 0,
+                              kCapitalS, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+}  // namespace byte_kinds
+
+__attribute__((target("avx2"), always_inline)) inline uint64_t Mask64(__m256i low, __m256i high) {
+  return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(low))} |
+         uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(high))} << 32;
+}
+
+// The same with the 32-byte compares and table lookups most x86-64 processors have:
+// far fewer instructions per block, and the scan is what the texts cost the walk.
 template <typename OnLine>
-__attribute__((target("avx2"))) void ForEachLineAvx2(std::string_view text, OnLine& on_line) {
+__attribute__((target("avx2"))) uint32_t ForEachLineAvx2(std::string_view text, const bool& tail, OnLine& on_line) {
   const char* const p = text.data();
   const size_t n = text.size();
-  size_t line = 0;
-  size_t end = n;
+  LineScan scan{.end = n};
   size_t block = 0;
-  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i by_low = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(byte_kinds::kByLow)));
+  const __m256i by_high =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(byte_kinds::kByHigh)));
+  const __m256i halves = _mm256_set1_epi8(0x0F);
+  const __m256i unclean = _mm256_set1_epi8(byte_kinds::kUnclean);
+  const __m256i marked = _mm256_set1_epi8(byte_kinds::kMarked);
   const __m256i zero = _mm256_setzero_si256();
+  const auto kinds = [&](__m256i bytes) __attribute__((target("avx2"), always_inline)) {
+    const __m256i low = _mm256_shuffle_epi8(by_low, _mm256_and_si256(bytes, halves));
+    const __m256i high = _mm256_shuffle_epi8(by_high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), halves));
+    return _mm256_and_si256(low, high);
+  };
+  // The kinds' bits lie below bit 7, so a byte has one of them when it is above zero.
+  const auto any_of = [&](__m256i kind_bytes, __m256i kind) __attribute__((target("avx2"), always_inline)) {
+    return _mm256_cmpgt_epi8(_mm256_and_si256(kind_bytes, kind), zero);
+  };
   for (; n - block >= 64; block += 64) {
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + block));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + block + 32));
-    const __m256i low_hits = _mm256_or_si256(_mm256_cmpeq_epi8(low, cr), _mm256_cmpeq_epi8(low, zero));
-    const __m256i high_hits = _mm256_or_si256(_mm256_cmpeq_epi8(high, cr), _mm256_cmpeq_epi8(high, zero));
-    const uint64_t marks = uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(low_hits))} |
-                           uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(high_hits))} << 32;
-    if (LinesOfBlock(p, block, marks, line, end, on_line)) break;
+    const __m256i low = kinds(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + block)));
+    const __m256i high = kinds(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + block + 32)));
+    BlockMasks masks;
+    masks.ends = Mask64(low, high);
+    masks.unclean = Mask64(any_of(low, unclean), any_of(high, unclean));
+    masks.marked = Mask64(any_of(low, marked), any_of(high, marked));
+    if (BlockLines(p, block, masks, tail, scan, on_line)) break;
   }
-  LinesOfRest(p, n, block, line, end, on_line);
+  LinesOfRest(p, n, block, scan, on_line);
+  return scan.plain_lines;
 }
 
 bool HasAvx2() {
@@ -251,26 +386,7 @@ bool IsQuoted(std::string_view head) {
 }  // namespace
 
 std::optional<NetAddress> ParseNetAddress(std::string_view address) {
-  uint32_t parts[4] = {};
-  size_t count = 0;
-  constexpr char kAfter[] = {':', '/', '.'};
-  size_t i = 0;
-  for (;;) {
-    size_t digits = 0;
-    uint32_t value = 0;
-    while (i < address.size() && address[i] >= '0' && address[i] <= '9' && digits < 6) {
-      value = value * 10 + static_cast<uint32_t>(address[i] - '0');
-      ++i;
-      ++digits;
-    }
-    if (digits == 0 || digits > 5 || value > 0xFFFF) return std::nullopt;
-    parts[count++] = value;
-    if (i == address.size()) break;
-    if (count > 3 || address[i] != kAfter[count - 1]) return std::nullopt;
-    ++i;
-  }
-  if (count < 3 || parts[0] == 0) return std::nullopt;
-  return NetAddress{static_cast<uint16_t>(parts[0]), static_cast<uint16_t>(parts[1])};
+  return LeadingNetAddress(address, [](char) { return false; });
 }
 
 namespace {
@@ -329,12 +445,12 @@ TextFacts ReadFacts(const MessageText& message) {
   };
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
   if constexpr (kWide) {
-    ForEachLineAvx2(message.text, on_line);
+    facts.lines += ForEachLineAvx2(message.text, tail, on_line);
   } else {
-    ForEachLine(message.text, on_line);
+    facts.lines += ForEachLine(message.text, tail, on_line);
   }
 #else
-  ForEachLine(message.text, on_line);
+  facts.lines += ForEachLine(message.text, tail, on_line);
 #endif
 
   if (pid) SetProgram(facts, *pid);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
 
 namespace vuno::scan {
@@ -66,8 +68,92 @@ TEST(TextFacts, WrittenAndQuotedLines) {
   }
 }
 
+// The line rules read the plain way, one line at a time, for texts the scan counts
+// many lines of at once.
+std::pair<uint32_t, uint32_t> LinesReadOneByOne(std::string text) {
+  text = text.substr(0, text.find('\0'));
+  uint32_t lines = 0;
+  uint32_t quoted = 0;
+  bool tail = false;
+  size_t begin = 0;
+  while (begin < text.size()) {
+    const size_t cr = text.find('\r', begin);
+    std::string line = text.substr(begin, cr == std::string::npos ? std::string::npos : cr - begin);
+    begin = cr == std::string::npos ? text.size() : cr + 1;
+    line.erase(0, line.find_first_not_of('\n') == std::string::npos ? line.size() : line.find_first_not_of('\n'));
+    if (cr == std::string::npos && line.empty()) break;  // LFs after the last CR
+    std::string bytes;  // without its LFs
+    for (const char c : line) {
+      if (c != '\n') bytes += c;
+    }
+    const std::string head = bytes.substr(0, 12);
+    if (head.starts_with('\x01')) continue;
+    if (head.starts_with("--- ") || bytes == "---" || head.starts_with(" * Origin: ")) {
+      tail = true;
+      continue;
+    }
+    if (tail || head.starts_with("SEEN-BY: ")) continue;
+    ++lines;
+    const size_t mark = head.substr(0, 6).find_first_of("<>");
+    if (mark != std::string::npos && head[mark] == '>') ++quoted;
+  }
+  return {lines, quoted};
+}
+
+TEST(TextFacts, LinesAgreeWithTheRulesReadLineByLine) {
+  // Lines of every kind and length, so that each kind begins, ends and has its first
+  // bytes on every side of the scan's 64-byte blocks, alone and in runs of plain lines.
+  const std::string kLines[] = {
+      "plain words of a line",
+      "",
+      "> quoted",
+      " AB> quoted with initials",
+      "abcdef> no quote",
+      "<a> > no quote",
+      "Sentence beginning with S",
+      "SEEN-BY: 5020/1",
+      "-dash",
+      "---",
+      "--- Tosser 1.0",
+      " * Origin: Board (2:5020/1)",
+      " indented",
+      "\x01PATH: 1/1",
+      "\n> after an LF",
+      "x\n> LF inside the head",
+      "line\nwith an LF late in it, far from its head",
+      std::string(150, 'w'),
+      std::string(61, 'v') + ">" + std::string(20, 'v'),
+      // The marks' bytes with the high bit set are ordinary bytes.
+      "\xD3" "EEN-BY: 1/1",
+      "\xBE not quoted",
+      "\xAD\xAD\xAD not a tear line",
+      "\x81\x8A\x8D\xA0\x80 high bytes",
+  };
+  std::mt19937 random(2026);
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    const size_t count = 1 + random() % 40;
+    for (size_t i = 0; i < count; ++i) {
+      // Mostly plain lines of any length, the others now and then.
+      text += random() % 3 != 0 ? std::string(random() % 90, 'p') : kLines[random() % std::size(kLines)];
+      if (random() % 8 != 0 || i + 1 < count) text += '\r';
+      if (random() % 16 == 0) text += '\n';
+    }
+    if (random() % 10 == 0) text.insert(random() % (text.size() + 1), 1, '\0');
+    if (random() % 10 == 0) text.append(random() % 100, '\0');
+    const auto [lines, quoted] = LinesReadOneByOne(text);
+    const TextFacts wide = OfText(text);
+    const TextFacts narrow = ReadTextFactsNarrow({.text = text});
+    ASSERT_EQ(wide.lines, lines) << "round " << round;
+    ASSERT_EQ(wide.quoted, quoted) << "round " << round;
+    ASSERT_EQ(narrow.lines, lines) << "round " << round << " (16-byte compares)";
+    ASSERT_EQ(narrow.quoted, quoted) << "round " << round << " (16-byte compares)";
+  }
+}
+
 TEST(TextFacts, Programs) {
   const std::string long_pid = "\x01PID: " + std::string(50, 'P') + " 1";
+  const std::string long_pid_with_lf = "\x01PID: " + std::string(20, 'P') + "\n" + std::string(30, 'Q');
   const struct {
     const char* what;
     MessageText message;
@@ -85,6 +171,10 @@ TEST(TextFacts, Programs) {
       {"neither", {.text = "hi\r"}, ""},
       {"an empty PID falls back to the tear line", {.control = "\x01PID: ", .text = "--- Tear\r"}, "Tear"},
       {"long names are cut", {.control = long_pid}, std::string(kProgramBytes, 'P')},
+      {"LFs in and before the name are passed over", {.control = "\x01PID: \n Gold\nED\n 1"}, "GoldED"},
+      {"a long name with LFs is cut after 40 bytes of its own",
+       {.control = long_pid_with_lf},
+       std::string(20, 'P') + std::string(20, 'Q')},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(ReadTextFacts(c.message).Program(), c.program) << c.what;
