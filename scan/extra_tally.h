@@ -130,11 +130,14 @@ class ExtraTally {
 
  private:
   // The size of a batch. Counted in place, it is small enough to be counted while it
-  // is still in the caches. Handed to another thread, it is large: that thread then
+  // is still in the nearest caches: the texts of the messages whose records fill it
+  // stream past meanwhile, and those of a 128 KiB batch (some 800 KiB on a board of
+  // 1 KiB texts) pushed its first records out of a 1 MiB second-level cache before
+  // they were counted. Handed to another thread, it is large: that thread then
   // wakes some eighty times on a board of 800,000 newer messages instead of hundreds:
   // every wake-up costs the walk a signal to another processor, which in a virtual
   // machine is dear (on a test machine, 128 KiB batches cost the walk some 15 ms).
-  static constexpr size_t kBatchBytesInPlace = size_t{128} << 10;
+  static constexpr size_t kBatchBytesInPlace = size_t{16} << 10;
   static constexpr size_t kBatchBytesHandedOver = size_t{1} << 20;
   size_t batch_bytes() const { return streaming_ ? kBatchBytesHandedOver : kBatchBytesInPlace; }
   // A record: the two fields, padded to a multiple of 16 bytes, then the writer's
