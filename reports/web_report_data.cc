@@ -171,10 +171,15 @@ void AddWriterFigures(const WebReportInputs& in, WebReportData& data) {
   const auto& line_tally = in.extra->lines();
   std::unordered_map<std::string, scan::LineCounts> merged_lines;
   if (in.name_case != nullptr) {
-    for (const auto& [name, counts] : line_tally.Entries()) merged_lines[in.name_case->Key(name)] += counts;
+    for (const auto& [name, counts] : line_tally.Entries()) {
+      merged_lines[in.name_case->Key(name)] += scan::LineCounts{.lines = counts.lines, .quoted = counts.quoted};
+    }
   }
   const auto lines_of = [&](std::string_view name) {
-    if (in.name_case == nullptr) return line_tally.Find(name);
+    if (in.name_case == nullptr) {
+      const scan::WriterLines counts = line_tally.Find(name);
+      return scan::LineCounts{.lines = counts.lines, .quoted = counts.quoted};
+    }
     const auto found = merged_lines.find(in.name_case->Key(name));
     return found == merged_lines.end() ? scan::LineCounts{} : found->second;
   };

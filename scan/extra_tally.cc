@@ -272,7 +272,7 @@ void ExtraTally::CountBatch(const char* batch, size_t used) {
   const char* at = batch;
   const char* const end = at + used;
   // The slot of the writer a few records on is asked for from memory while this one
-  // is counted: the area's table of writers is too large for the nearest caches.
+  // is counted: the table of writers is too large for the nearest caches.
   constexpr size_t kAhead = 4;
   uint64_t hashes[kAhead];
   const FirstByteRule& rule = first_byte_;
@@ -281,12 +281,12 @@ void ExtraTally::CountBatch(const char* batch, size_t used) {
     return TalliedName(std::string_view(from, FieldLength<kFromBytes>(from)), rule);
   };
   for (size_t i = 0; i < kAhead && at + i * kMessageBytes < end; ++i) {
-    hashes[i] = counting_.area_writers.Prefetch(name_of(at + i * kMessageBytes));
+    hashes[i] = counting_.lines.Prefetch(name_of(at + i * kMessageBytes));
   }
   for (size_t i = 0; at < end; at += kMessageBytes, ++i) {
     const uint64_t hash = hashes[i % kAhead];
     if (at + kAhead * kMessageBytes < end) {
-      hashes[i % kAhead] = counting_.area_writers.Prefetch(name_of(at + kAhead * kMessageBytes));
+      hashes[i % kAhead] = counting_.lines.Prefetch(name_of(at + kAhead * kMessageBytes));
     }
     const std::string_view to(at, FieldLength<kReceiverBytes>(at));
     const char* const subject_field = at + kReceiverBytes;
@@ -310,14 +310,21 @@ void ExtraTally::CountText(const char* record, std::string_view name, uint64_t h
     EndArea();
     counting_.area = area;
   }
-  const auto flags = static_cast<uint8_t>(record[text_record::kFlags]);
-  if ((flags & text_record::kHasText) == 0) {
-    counting_.area_writers.Add(name, hash, LineCounts{.messages = 1});
-    return;
+  // The writer's entry in the board's table also tells where its count in this area
+  // lies: no table of the area's own to look it up in, and none to add to the board's.
+  WriterLines& writer = counting_.lines.Upsert(name, hash);
+  if (writer.area != area) {
+    writer.area = area;
+    writer.in_area = static_cast<uint32_t>(counting_.area_writers.size());
+    counting_.area_writers.push_back({.name_at = static_cast<uint32_t>(counting_.area_names.size()),
+                                      .name_length = static_cast<uint8_t>(name.size())});
+    counting_.area_names.insert(counting_.area_names.end(), name.begin(), name.end());
   }
-  counting_.area_writers.Add(name, hash, LineCounts{.messages = 1,
-                                              .lines = Get32(record + text_record::kLines),
-                                              .quoted = Get32(record + text_record::kQuoted)});
+  ++counting_.area_writers[writer.in_area].messages;
+  const auto flags = static_cast<uint8_t>(record[text_record::kFlags]);
+  if ((flags & text_record::kHasText) == 0) return;
+  writer.lines += Get32(record + text_record::kLines);
+  writer.quoted += Get32(record + text_record::kQuoted);
   // Programs and nets are few, and a run of one is common: each is added when another
   // comes, as the receivers and subjects are.
   const auto program_length = static_cast<uint8_t>(record[text_record::kProgramLength]);
@@ -335,22 +342,15 @@ void ExtraTally::CountText(const char* record, std::string_view name, uint64_t h
   }
 }
 
-// The busiest writers of the area counted last, kept; the tally is then emptied for
+// The busiest writers of the area counted last, kept; its list is then emptied for
 // the next area.
 void ExtraTally::EndArea() {
   if (counting_.area == UINT32_MAX) return;
-  std::vector<std::pair<std::string_view, LineCounts>> entries = counting_.area_writers.Entries();
-  // The board's table is large and the writers come in no order: each slot is asked
-  // for from memory a few writers ahead of its Add.
-  constexpr size_t kAhead = 8;
-  uint64_t hashes[kAhead];
-  // The writer kAhead back is added before its hash's place takes the next one's.
-  for (size_t i = 0; i < entries.size() + kAhead; ++i) {
-    if (i >= kAhead) {
-      const auto& [name, counts] = entries[i - kAhead];
-      counting_.lines.Add(name, hashes[i % kAhead], LineCounts{.lines = counts.lines, .quoted = counts.quoted});
-    }
-    if (i < entries.size()) hashes[i % kAhead] = counting_.lines.Prefetch(entries[i].first);
+  std::vector<std::pair<std::string_view, LineCounts>> entries;
+  entries.reserve(counting_.area_writers.size());
+  for (const auto& writer : counting_.area_writers) {
+    entries.emplace_back(std::string_view(counting_.area_names.data() + writer.name_at, writer.name_length),
+                         LineCounts{.messages = writer.messages});
   }
   if (name_case_ != nullptr) MergeSpellings(entries);
   const auto first = [](const auto& a, const auto& b) {
@@ -374,7 +374,8 @@ void ExtraTally::EndArea() {
     if (sorted == entries.size()) break;
   }
   counting_.busiest.emplace_back(counting_.area, std::move(busiest));
-  counting_.area_writers.Clear();
+  counting_.area_writers.clear();
+  counting_.area_names.clear();
   counting_.area = UINT32_MAX;
 }
 
@@ -427,7 +428,7 @@ const std::vector<AreaFigures>& ExtraTally::areas() const {
   return areas_;
 }
 
-const TextTally<kFromBytes, LineCounts>& ExtraTally::lines() const {
+const TextTally<kFromBytes, WriterLines>& ExtraTally::lines() const {
   const_cast<ExtraTally*>(this)->Finish();
   return counting_.lines;
 }

@@ -70,6 +70,21 @@ struct LineCounts {
   }
 };
 
+// A writer's written and quoted lines over the board, with the place of its count
+// among the writers of the area counted now, so that one lookup per message serves
+// both.
+struct WriterLines {
+  uint64_t lines = 0;
+  uint64_t quoted = 0;
+  uint32_t area = UINT32_MAX;  // the area the place below is in
+  uint32_t in_area = 0;
+  WriterLines& operator+=(const WriterLines& other) {
+    lines += other.lines;
+    quoted += other.quoted;
+    return *this;
+  }
+};
+
 // One message newer than the last run, as a walk hands it over. The texts are the
 // header fields as stored; the tally cuts them at their first NUL.
 struct NewerMessage {
@@ -123,7 +138,7 @@ class ExtraTally {
   const TextTally<kReceiverBytes>& receivers() const;
   const TextTally<kSubjectBytes>& subjects() const;
   // Per writer's name as tallied (kNoName for a name that does not count as one).
-  const TextTally<kFromBytes, LineCounts>& lines() const;
+  const TextTally<kFromBytes, WriterLines>& lines() const;
   const TextTally<kProgramBytes>& programs() const;
   // Newer messages per net of origin, the zone in the upper 16 bits.
   const std::unordered_map<uint32_t, uint64_t>& networks() const;
@@ -197,15 +212,21 @@ class ExtraTally {
     TextTally<kSubjectBytes> subjects;
     PendingText pending_receiver;
     PendingText pending_subject;
-    TextTally<kFromBytes, LineCounts> lines;
+    TextTally<kFromBytes, WriterLines> lines;
     TextTally<kProgramBytes> programs;
     PendingText pending_program;
     std::unordered_map<uint32_t, uint64_t> networks;
     uint32_t pending_net = 0;
     uint64_t pending_net_count = 0;
-    // Of the area counted now: a table of the area's writers stays in the caches,
-    // and at the area's end each writer is added once to the board's table.
-    TextTally<kFromBytes, LineCounts> area_writers;
+    // The writers of the area counted now, with their messages there, in the order
+    // met; their names one after the other.
+    struct AreaWriterCount {
+      uint32_t name_at = 0;
+      uint8_t name_length = 0;
+      uint64_t messages = 0;
+    };
+    std::vector<AreaWriterCount> area_writers;
+    std::vector<char> area_names;
     uint32_t area = UINT32_MAX;
     std::vector<std::pair<uint32_t, std::vector<AreaWriter>>> busiest;  // per area ended
   };
