@@ -309,12 +309,13 @@ void ExtraTally::CountText(const char* record, std::string_view name, uint64_t h
   if (area != counting_.area) {
     EndArea();
     counting_.area = area;
+    ++counting_.area_round;
   }
   // The writer's entry in the board's table also tells where its count in this area
   // lies: no table of the area's own to look it up in, and none to add to the board's.
   WriterLines& writer = counting_.lines.Upsert(name, hash);
-  if (writer.area != area) {
-    writer.area = area;
+  if (writer.area != counting_.area_round) {
+    writer.area = counting_.area_round;
     writer.in_area = static_cast<uint32_t>(counting_.area_writers.size());
     counting_.area_writers.push_back({.name_at = static_cast<uint32_t>(counting_.area_names.size()),
                                       .name_length = static_cast<uint8_t>(name.size())});

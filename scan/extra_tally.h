@@ -76,7 +76,7 @@ struct LineCounts {
 struct WriterLines {
   uint64_t lines = 0;
   uint64_t quoted = 0;
-  uint32_t area = UINT32_MAX;  // the area the place below is in
+  uint32_t area = 0;  // the round of the area counting the place below is in (0: none)
   uint32_t in_area = 0;
   WriterLines& operator+=(const WriterLines& other) {
     lines += other.lines;
@@ -228,6 +228,9 @@ class ExtraTally {
     std::vector<AreaWriterCount> area_writers;
     std::vector<char> area_names;
     uint32_t area = UINT32_MAX;
+    // Counted up each time the counting of an area begins, also of one counted on
+    // after a look ended it: the writers' places of an ended round are stale.
+    uint32_t area_round = 0;
     std::vector<std::pair<uint32_t, std::vector<AreaWriter>>> busiest;  // per area ended
   };
   std::function<bool(std::string_view)> hidden_;

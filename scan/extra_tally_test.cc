@@ -319,6 +319,26 @@ TEST(ExtraTally, AreaWritersFollowTheFirstByteRuleAndMergeSpellings) {
   }
 }
 
+// Counting goes on after a look has finished the tally (a look finishes it, as at the
+// scan's end): the writers' lines keep adding up, and the area counted on starts its
+// writers anew instead of counting into the places of the ended round.
+TEST(ExtraTally, CountingOnAfterALook) {
+  ExtraTally extra;
+  extra.AreaBegun("area.SQD");
+  TextFacts facts;
+  facts.lines = 2;
+  for (const char* from : {"anna", "bert", "anna"}) extra.Count({.arrived = 0, .to = "All", .subject = "Hi", .from = from, .text = &facts});
+  EXPECT_EQ(extra.lines().Find("anna").lines, 4u);
+  for (const char* from : {"bert", "carl", "bert"}) extra.Count({.arrived = 0, .to = "All", .subject = "Hi", .from = from, .text = &facts});
+  EXPECT_EQ(extra.lines().Find("bert").lines, 6u);
+  EXPECT_EQ(extra.lines().Find("carl").lines, 2u);
+  ASSERT_EQ(extra.areas().size(), 1u);
+  EXPECT_EQ(extra.areas()[0].newer, 6u);
+  ASSERT_EQ(extra.areas()[0].writers.size(), 2u);
+  EXPECT_EQ(extra.areas()[0].writers[0].name, "bert");
+  EXPECT_EQ(extra.areas()[0].writers[0].messages, 2u);
+}
+
 // An area with more writers than the counting looks ahead, in several areas: every
 // writer's lines land under its own name once, whichever area they came from.
 TEST(ExtraTally, LinesOfManyWritersOverSeveralAreas) {
