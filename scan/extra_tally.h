@@ -78,11 +78,6 @@ struct WriterLines {
   uint64_t quoted = 0;
   uint32_t area = 0;  // the round of the area counting the place below is in (0: none)
   uint32_t in_area = 0;
-  WriterLines& operator+=(const WriterLines& other) {
-    lines += other.lines;
-    quoted += other.quoted;
-    return *this;
-  }
 };
 
 // One message newer than the last run, as a walk hands it over. The texts are the
