@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -20,10 +21,21 @@ namespace vuno::platform {
 class FileIdentity {
  public:
   static FileIdentity OfPath(const std::string& path);
+  // A path that names nothing, known so from a listing of its folder: what OfPath
+  // gives for it, without a look of its own.
+  static FileIdentity OfAbsentPath(const std::string& path);
   // An open file, whatever its name now: it exists, so only its device and inode count.
   static FileIdentity OfOpenFile(int fd);
 
   bool exists() const { return exists_; }
+  // How many names the file has in the file system (0 where it does not exist).
+  uint64_t links() const { return links_; }
+  // The folder that holds the file, or would hold it once made: where the links lead.
+  // Names no file for an open file.
+  FileIdentity Folder() const;
+  // The last part of the path where the links lead: canonical paths can only be equal
+  // when these are.
+  std::string LastPart() const;
   // True when both name one file: both exist and are one, or neither exists yet and
   // both are one name. A path whose links cannot be followed (a loop) names no file.
   bool SameFileAs(const FileIdentity& other) const;
@@ -31,13 +43,12 @@ class FileIdentity {
  private:
   // The canonical form of `target_` (its folders resolved), made when first asked for.
   const std::string& Canonical() const;
-  // The last part of `target_`: canonical paths can only be equal when these are.
-  std::string LastPart() const;
 
   bool exists_ = false;
   bool resolvable_ = false;
   dev_t device_ = 0;
   ino_t inode_ = 0;
+  uint64_t links_ = 0;
   std::string target_;  // FinalLinkTarget of the path; empty for an open file
   mutable std::optional<std::string> canonical_;
 };

@@ -48,11 +48,7 @@ FileIdentity FileIdentity::OfPath(const std::string& path) {
   // One look for the names of a board, most of which name no file or no link.
   FileIdentity identity;
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) {
-    identity.resolvable_ = true;
-    identity.target_ = path;
-    return identity;
-  }
+  if (::lstat(path.c_str(), &st) != 0) return OfAbsentPath(path);
   if (S_ISLNK(st.st_mode)) {
     const std::optional<std::string> target = FinalLinkTarget(path);
     if (!target) return identity;
@@ -68,7 +64,22 @@ FileIdentity FileIdentity::OfPath(const std::string& path) {
   identity.exists_ = true;
   identity.device_ = st.st_dev;
   identity.inode_ = st.st_ino;
+  identity.links_ = st.st_nlink;
   return identity;
+}
+
+FileIdentity FileIdentity::OfAbsentPath(const std::string& path) {
+  FileIdentity identity;
+  identity.resolvable_ = true;
+  identity.target_ = path;
+  return identity;
+}
+
+FileIdentity FileIdentity::Folder() const {
+  if (!resolvable_ || target_.empty()) return FileIdentity();
+  const size_t slash = target_.rfind('/');
+  if (slash == std::string::npos) return OfPath(".");
+  return OfPath(slash == 0 ? "/" : target_.substr(0, slash + 1));
 }
 
 FileIdentity FileIdentity::OfOpenFile(int fd) {
@@ -79,6 +90,7 @@ FileIdentity FileIdentity::OfOpenFile(int fd) {
     identity.resolvable_ = true;
     identity.device_ = st.st_dev;
     identity.inode_ = st.st_ino;
+    identity.links_ = st.st_nlink;
   }
   return identity;
 }

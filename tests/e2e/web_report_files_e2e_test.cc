@@ -19,13 +19,15 @@ namespace {
 
 class WebReportFiles : public ::testing::TestWithParam<Program> {};
 
-// A board with a Squish area, a JAM area in lower case, a missing area, a user file,
+// A board with a Squish area, a JAM area in lower case, a missing area, a *.MSG area
+// (1.msg and 2.msg), a user file,
 // frame files, the bulletin and, for the programs that post, an echo area.
 void MakeBoard(Board& board, const Program& p, const std::string& keys) {
   board.AddArea("net", {Arrived("Anna", 2024, 6, 3), Arrived("Bob", 2024, 6, 4)});
   board.AddJamArea("jam", {Arrived("Anna", 2024, 6, 5)}, testing::SuffixCase::kLower);
   board.AddArea("stats", {}, testing::SuffixCase::kLower);
-  board.Write("liste.lst", "net\njam\ngone\n");
+  board.AddMsgArea("mail", {Arrived("Bob", 2024, 6, 6)});
+  board.Write("liste.lst", "net\njam\ngone\nmail\n");
   board.Write("user.bbs", testing::ToString(testing::UserFileBuilder().Add("Anna").Build()));
   board.Write("top.mec", "[cls]\n");
   board.Write("bottom.mec", "[white]\n");
@@ -72,6 +74,12 @@ TEST_P(WebReportFiles, AReportNamingAFileOfTheBoardIsRefusedAndTheRunGoesOn) {
       {"page.html", "user.bbs", [](Board& b) { ASSERT_EQ(::symlink("user.bbs", b.dir.Path("page.html").c_str()), 0); }},
       {"page.html", "net.SQI", [](Board& b) { ASSERT_EQ(::link(b.dir.Path("net.SQI").c_str(), b.dir.Path("page.html").c_str()), 0); }},
       {"page.html", "net.SQL", [](Board& b) { ASSERT_EQ(::symlink("sub/../net.SQL", b.dir.Path("page.html").c_str()), 0); }},
+      // A *.MSG area: its files, and the names of messages still to come.
+      {"mail/2.msg", "mail/2.msg"},
+      {"./mail/007.MSG", "mail/007.MSG"},
+      {"mail/lastread", "mail/lastread", [](Board& b) { b.Write("mail/lastread", "\x01\x00"); }},
+      {"page.html", "mail/1.msg", [](Board& b) { ASSERT_EQ(::link(b.dir.Path("mail/1.msg").c_str(), b.dir.Path("page.html").c_str()), 0); }},
+      {"page.html", "mail/3.msg", [](Board& b) { ASSERT_EQ(::symlink("mail/3.msg", b.dir.Path("page.html").c_str()), 0); }},
   };
   for (const Case& c : cases) {
     if (c.threaded_only && !p.threaded) continue;
@@ -110,6 +118,18 @@ TEST_P(WebReportFiles, BothKeysOnOneFileGiveThePage) {
   EXPECT_NE(run.err.find("\n" + CannotOpen(p, "./sub/../stats.out")), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find(CannotOpen(p, "stats.out")), std::string::npos) << run.err;
   EXPECT_EQ(board.Read("stats.out").rfind("<!DOCTYPE html>", 0), 0u);
+}
+
+// In the folder of a *.MSG area only the area's files and the names of messages are
+// the area's: a page of another name beside them is written, and read by no scan.
+TEST_P(WebReportFiles, APageBesideTheMessagesOfAnAreaIsWritten) {
+  const Program& p = GetParam();
+  Board board;
+  MakeBoard(board, p, "HtmlFile mail/stats.html\n");
+  const testing::RunResult run = board.Run(p);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err.find(CannotOpen(p, "mail/stats.html")), std::string::npos) << run.err;
+  EXPECT_EQ(board.Read("mail/stats.html").rfind("<!DOCTYPE html>", 0), 0u);
 }
 
 // Links the sysop made into the web folder before the first run lead nowhere yet; the
