@@ -28,12 +28,18 @@ class InputFile : public ByteSource {
   std::optional<uint64_t> Size() override;
   bool writable() const { return writable_; }
   int fd() const { return fd_; }
+  // The size the file had when it was opened.
+  uint64_t size_at_open() const { return size_at_open_; }
+  // Hands the descriptor over to the caller, who closes it; the file is then closed to
+  // this object.
+  int Release();
 
  private:
-  InputFile(int fd, bool writable) : fd_(fd), writable_(writable) {}
+  InputFile(int fd, bool writable, uint64_t size) : fd_(fd), writable_(writable), size_at_open_(size) {}
 
   int fd_;
   bool writable_;
+  uint64_t size_at_open_;
   bool sequential_only_ = false;  // pipes: offsets must follow each other
   uint64_t sequential_position_ = 0;
 };

@@ -35,13 +35,25 @@ std::unique_ptr<InputFile> InputFile::Open(const std::string& path, Kind kind, A
     ::close(fd);
     return Open(path, kind, Access::kRead, not_found);
   }
-  // Non-blocking was only for the open itself.
-  const int status = ::fcntl(fd, F_GETFL);
-  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
-  return std::unique_ptr<InputFile>(new InputFile(fd, access == Access::kReadWrite));
+  // Non-blocking was only for the open itself. A plain file is never read without
+  // waiting, so it keeps the flag: two calls fewer for each of a board's areas.
+  if (!S_ISREG(st.st_mode)) {
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  }
+  return std::unique_ptr<InputFile>(
+      new InputFile(fd, access == Access::kReadWrite, S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0));
 }
 
-InputFile::~InputFile() { ::close(fd_); }
+InputFile::~InputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int InputFile::Release() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
 
 std::optional<uint64_t> InputFile::Size() { return SizeOfOpenFile(fd_); }
 

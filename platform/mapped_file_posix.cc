@@ -61,13 +61,11 @@ std::unique_ptr<ByteSource> MappedFile::Open(const std::string& path, bool* not_
   std::unique_ptr<InputFile> file =
       InputFile::Open(path, InputFile::Kind::kRegularOnly, InputFile::Access::kRead, not_found);
   if (!file) return nullptr;
-  struct stat st {};
-  if (::fstat(file->fd(), &st) != 0 || st.st_size == 0) return file;  // nothing to map
-  const int fd = ::dup(file->fd());
-  if (fd < 0) return file;
+  const uint64_t size = file->size_at_open();
+  if (size == 0) return file;  // nothing to map
   InstallHandler();
   bytes_lost = 0;
-  return std::unique_ptr<ByteSource>(new MappedFile(fd, static_cast<uint64_t>(st.st_size)));
+  return std::unique_ptr<ByteSource>(new MappedFile(file->Release(), size));
 }
 
 MappedFile::~MappedFile() {
