@@ -167,26 +167,31 @@ void AddWriterFigures(const WebReportInputs& in, WebReportData& data) {
         in.previous_ranking != nullptr ? in.previous_ranking->PlaceOf(list_name) : std::nullopt;
     data.ranking.push_back({++rank, convert.ToUtf8(list_name), writer->msgCount, previous});
   }
-  // Under MergeNameCase a writer's lines are those of all its spellings.
-  const auto& line_tally = in.extra->lines();
+  // By each writer's place in first-met order; under MergeNameCase a writer's lines
+  // are those of all its spellings.
+  const std::vector<scan::WriterLines>& line_tally = in.extra->lines();
   std::unordered_map<std::string, scan::LineCounts> merged_lines;
   if (in.name_case != nullptr) {
-    for (const auto& [name, counts] : line_tally.Entries()) {
+    for (size_t order = 0; order < line_tally.size(); ++order) {
+      const std::string_view name = in.extra->LinesName(order);
+      if (name.empty()) continue;
+      const scan::WriterLines& counts = line_tally[order];
       merged_lines[in.name_case->Key(name)] += scan::LineCounts{.lines = counts.lines, .quoted = counts.quoted};
     }
   }
-  const auto lines_of = [&](std::string_view name) {
+  const auto lines_of = [&](const scan::WriterEntry& writer) {
     if (in.name_case == nullptr) {
-      const scan::WriterLines counts = line_tally.Find(name);
+      if (writer.order >= line_tally.size()) return scan::LineCounts{};
+      const scan::WriterLines& counts = line_tally[writer.order];
       return scan::LineCounts{.lines = counts.lines, .quoted = counts.quoted};
     }
-    const auto found = merged_lines.find(in.name_case->Key(name));
+    const auto found = merged_lines.find(in.name_case->Key(writer.Name()));
     return found == merged_lines.end() ? scan::LineCounts{} : found->second;
   };
   for (const scan::WriterEntry& writer : in.writers) {
     if (data.top_writers.size() >= kTopWriters) break;
     if (shown.IsHidden(writer.Name())) continue;
-    const scan::LineCounts counts = lines_of(writer.Name());
+    const scan::LineCounts counts = lines_of(writer);
     data.top_writers.push_back(
         {convert.ToUtf8(writer.Name()), writer.msgCount, shown.IsLocal(writer.Name()), counts.lines, counts.quoted});
   }
@@ -200,7 +205,7 @@ void AddWriterFigures(const WebReportInputs& in, WebReportData& data) {
   std::vector<Quoter> quoters;
   for (const scan::WriterEntry& writer : in.writers) {
     if (writer.msgCount < kQuoterMessages) continue;
-    const scan::LineCounts counts = lines_of(writer.Name());
+    const scan::LineCounts counts = lines_of(writer);
     if (counts.lines == 0 || shown.IsHidden(writer.Name())) continue;
     quoters.push_back({&writer, counts, ShareTenths(counts.quoted, counts.lines)});
   }

@@ -29,9 +29,21 @@ struct Fixture {
   LocalRoster roster;
   std::vector<std::string> hidden;
   scan::DayTally days{70};
+  scan::WriterList list;  // the writers of the messages counted in `extra`
   scan::ExtraTally extra;
 
+  Fixture() { extra.UseWriterList(&list); }
+
   WebReportInputs Inputs(int64_t best_count = 65535) {
+    extra.ScanEnded();
+    // The writers carry their places in the list the tally knows them by, as the
+    // list's own entries do.
+    for (scan::WriterEntry& writer : writers) {
+      writer.order = UINT32_MAX;
+      for (const scan::WriterEntry& met : list.entries()) {
+        if (met.Name() == writer.Name()) writer.order = met.order;
+      }
+    }
     SortWriters(writers);
     return {.program = "vuno-de",
             .version = "1.0.0",
@@ -222,7 +234,7 @@ TEST(WebReportData, TopTwentyBelowManyHiddenNames) {
 }
 
 // Counts a newer message of `from` in the fixture's extra tally with the given text.
-void Newer(scan::ExtraTally& extra, std::string_view from, uint32_t lines, uint32_t quoted, std::string_view program = "",
+void Newer(Fixture& f, std::string_view from, uint32_t lines, uint32_t quoted, std::string_view program = "",
            std::optional<scan::NetAddress> net = std::nullopt) {
   scan::TextFacts facts;
   facts.lines = lines;
@@ -230,7 +242,9 @@ void Newer(scan::ExtraTally& extra, std::string_view from, uint32_t lines, uint3
   facts.program_length = static_cast<uint8_t>(program.size());
   std::memcpy(facts.program, program.data(), program.size());
   facts.origin = net;
-  extra.Count({.arrived = Stamp(2024, 6, 3, 12), .to = "All", .subject = "Hi", .from = from, .text = &facts});
+  const uint64_t writer = f.list.TallyFromName(from);
+  f.extra.Count(
+      {.arrived = Stamp(2024, 6, 3, 12), .to = "All", .subject = "Hi", .from = from, .text = &facts, .writer = writer});
 }
 
 TEST(WebReportData, QuotersByShareThenLinesThenNameWithoutHiddenOrFewMessages) {
@@ -252,7 +266,7 @@ TEST(WebReportData, QuotersByShareThenLinesThenNameWithoutHiddenOrFewMessages) {
       {"Silent", 5, 0, 0},     // no written lines: no share
   };
   for (const auto& w : kWriters) {
-    for (int i = 0; i < w.messages; ++i) Newer(f.extra, w.name, w.lines, w.quoted);
+    for (int i = 0; i < w.messages; ++i) Newer(f, w.name, w.lines, w.quoted);
     f.writers.push_back(Writer(w.name, static_cast<uint64_t>(w.messages)));
   }
   f.extra.AreaEnded(0, false);
@@ -274,10 +288,10 @@ TEST(WebReportData, ProgramsNetsAndZonesOfTheNewerMessages) {
   Fixture f;
   f.extra.AreaBegun("a.SQD");
   const scan::NetAddress moscow{2, 5020}, spb{2, 5030}, us{1, 123};
-  for (int i = 0; i < 3; ++i) Newer(f.extra, "A", 1, 0, "GoldED+/LNX", moscow);
-  for (int i = 0; i < 2; ++i) Newer(f.extra, "B", 1, 0, "Ed", us);
-  Newer(f.extra, "C", 1, 0, "Ed", spb);
-  Newer(f.extra, "D", 1, 0, "", std::nullopt);
+  for (int i = 0; i < 3; ++i) Newer(f, "A", 1, 0, "GoldED+/LNX", moscow);
+  for (int i = 0; i < 2; ++i) Newer(f, "B", 1, 0, "Ed", us);
+  Newer(f, "C", 1, 0, "Ed", spb);
+  Newer(f, "D", 1, 0, "", std::nullopt);
   f.extra.AreaEnded(0, false);
   f.writers = {Writer("A", 3), Writer("B", 2), Writer("C", 1), Writer("D", 1)};
   const WebReportData d = GatherWebReportData(f.Inputs());

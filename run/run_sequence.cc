@@ -241,6 +241,7 @@ void Scan(RunState& state) {
         [hidden](std::string_view name) { return hidden->shown.IsHidden(name); });
     state.extra->UseFirstByteRule(FirstByteRule(s.CharsetGiven ? std::optional(s.Charset) : std::nullopt));
     if (state.name_case) state.extra->UseNameCase(&*state.name_case);
+    state.extra->UseWriterList(&state.writers);
   }
   platform::DataReadAhead read_ahead;
   const scan::ScanInput input{

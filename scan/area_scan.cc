@@ -115,6 +115,7 @@ ScanOutcome ScanAreas(const ScanInput& input, ScanReporter& reporter, WriterList
       ++counters.area_errors;
     }
   }
+  if (input.extra != nullptr) input.extra->ScanEnded();
   const int64_t elapsed = input.clock->Seconds() - start;
   counters.duration = elapsed > 0 ? static_cast<uint64_t>(elapsed) : 1;
   return outcome;

@@ -158,12 +158,18 @@ ExtraTally::ExtraTally(std::unique_ptr<JobQueue> jobs, std::function<bool(std::s
   static_assert(text_record::kEnd <= kMessageBytes - kHeaderFieldBytes, "the text's facts fit the record");
   // One batch for each job the queue may still hold, one for the walk to fill.
   batches_.resize((jobs_ != nullptr ? jobs_->capacity() : 0) + 1);
+  batch_orders_.resize(batches_.size());
   streaming_ = jobs_ != nullptr && jobs_->capacity() > 0;
 }
 
 // The jobs still counting refer to this tally.
 ExtraTally::~ExtraTally() {
   if (jobs_ != nullptr) jobs_->Drain();
+}
+
+void ExtraTally::UseWriterList(WriterList* writers) {
+  writers_ = writers;
+  if (writers_ != nullptr) writers_->KeepSettledRuns();
 }
 
 void ExtraTally::AreaFailed(const std::string& data_path) {
@@ -236,6 +242,7 @@ void ExtraTally::Count(const NewerMessage& message) {
     facts[text_record::kFlags] = 0;
   }
   PutFacts(at + kHeaderFieldBytes, facts);
+  if (writers_ != nullptr) tickets_.push_back(message.writer);
   filled_ += kMessageBytes;
   settled_ = false;
   if (batch_bytes() - filled_ < kMessageBytes) SubmitBatch();
@@ -258,9 +265,12 @@ void ExtraTally::SubmitBatch() {
 #endif
   const char* const batch = batches_[filling_].get();
   const size_t used = filled_;
+  std::vector<uint32_t>& orders = batch_orders_[filling_];
+  PlaceWriters(orders);
+  const uint32_t* const placed = orders.data();
   filling_ = (filling_ + 1) % batches_.size();
   filled_ = 0;
-  const auto job = [this, batch, used] { CountBatch(batch, used); };
+  const auto job = [this, batch, used, placed] { CountBatch(batch, used, placed); };
   if (jobs_ != nullptr) {
     jobs_->Submit(job);
   } else {
@@ -268,32 +278,43 @@ void ExtraTally::SubmitBatch() {
   }
 }
 
-void ExtraTally::CountBatch(const char* batch, size_t used) {
+// The tickets of the batch's messages in the order of the runs the writer list
+// settled: a run holds every ticket from its first to the next run's first. The last
+// run may go on into the next batch, so it is kept.
+void ExtraTally::PlaceWriters(std::vector<uint32_t>& orders) {
+  orders.clear();
+  if (writers_ == nullptr) {
+    orders.assign(filled_ / kMessageBytes, kNoWriter);
+    return;
+  }
+  writers_->Settle();
+  writers_->TakeSettledRuns(runs_);
+  size_t next = 0;  // the first run that begins after the ticket
+  for (const uint64_t ticket : tickets_) {
+    while (next < runs_.size() && runs_[next].first_ticket <= ticket) ++next;
+    orders.push_back(next == 0 ? kNoWriter : runs_[next - 1].order);
+  }
+  tickets_.clear();
+  if (next > 1) runs_.erase(runs_.begin(), runs_.begin() + static_cast<std::ptrdiff_t>(next - 1));
+}
+
+void ExtraTally::CountBatch(const char* batch, size_t used, const uint32_t* orders) {
   const char* at = batch;
   const char* const end = at + used;
-  // The slot of the writer a few records on is asked for from memory while this one
-  // is counted: the table of writers is too large for the nearest caches.
+  const size_t records = used / kMessageBytes;
+  // The lines of the writer a few records on are asked for from memory while this one
+  // is counted: a board's writers are too many for the nearest caches.
   constexpr size_t kAhead = 4;
-  uint64_t hashes[kAhead];
-  const FirstByteRule& rule = first_byte_;
-  const auto name_of = [&rule](const char* record) {
-    const char* from = record + kHeaderFieldBytes + text_record::kFrom;
-    return TalliedName(std::string_view(from, FieldLength<kFromBytes>(from)), rule);
-  };
-  for (size_t i = 0; i < kAhead && at + i * kMessageBytes < end; ++i) {
-    hashes[i] = counting_.lines.Prefetch(name_of(at + i * kMessageBytes));
-  }
   for (size_t i = 0; at < end; at += kMessageBytes, ++i) {
-    const uint64_t hash = hashes[i % kAhead];
-    if (at + kAhead * kMessageBytes < end) {
-      hashes[i % kAhead] = counting_.lines.Prefetch(name_of(at + kAhead * kMessageBytes));
+    if (i + kAhead < records && orders[i + kAhead] < counting_.lines.size()) {
+      __builtin_prefetch(&counting_.lines[orders[i + kAhead]]);
     }
     const std::string_view to(at, FieldLength<kReceiverBytes>(at));
     const char* const subject_field = at + kReceiverBytes;
     const std::string_view subject(subject_field, FieldLength<kSubjectBytes>(subject_field));
     Feed(counting_.receivers, counting_.pending_receiver, to);
     Feed(counting_.subjects, counting_.pending_subject, NormaliseSubject(subject));
-    CountText(at + kHeaderFieldBytes, name_of(at), hash);
+    CountText(at + kHeaderFieldBytes, orders[i]);
   }
   Flush(counting_.receivers, counting_.pending_receiver);
   Flush(counting_.subjects, counting_.pending_subject);
@@ -304,28 +325,46 @@ void ExtraTally::CountBatch(const char* batch, size_t used) {
   }
 }
 
-void ExtraTally::CountText(const char* record, std::string_view name, uint64_t hash) {
+std::string_view ExtraTally::NameOf(const char* record) const {
+  const char* from = record + text_record::kFrom;
+  return TalliedName(std::string_view(from, FieldLength<kFromBytes>(from)), first_byte_);
+}
+
+void ExtraTally::CountText(const char* record, uint32_t order) {
   const uint32_t area = Get32(record + text_record::kArea);
   if (area != counting_.area) {
     EndArea();
     counting_.area = area;
     ++counting_.area_round;
   }
-  // The writer's entry in the board's table also tells where its count in this area
-  // lies: no table of the area's own to look it up in, and none to add to the board's.
-  WriterLines& writer = counting_.lines.Upsert(name, hash);
-  if (writer.area != counting_.area_round) {
-    writer.area = counting_.area_round;
-    writer.in_area = static_cast<uint32_t>(counting_.area_writers.size());
-    counting_.area_writers.push_back({.name_at = static_cast<uint32_t>(counting_.area_names.size()),
-                                      .name_length = static_cast<uint8_t>(name.size())});
-    counting_.area_names.insert(counting_.area_names.end(), name.begin(), name.end());
-  }
-  ++counting_.area_writers[writer.in_area].messages;
   const auto flags = static_cast<uint8_t>(record[text_record::kFlags]);
+  if (order != kNoWriter) {
+    // The writer's lines, at its place in the writer list, also tell where its count
+    // in this area lies: no lookup by name, no table of the area's own.
+    if (order >= counting_.lines.size()) {
+      counting_.lines.resize(size_t{order} + 1);
+      counting_.name_at.resize(size_t{order} + 1);
+      counting_.name_length.resize(size_t{order} + 1);
+    }
+    WriterLines& writer = counting_.lines[order];
+    if (writer.area != counting_.area_round) {
+      if (writer.area == 0) {
+        const std::string_view name = NameOf(record);
+        counting_.name_at[order] = static_cast<uint32_t>(counting_.names.size());
+        counting_.name_length[order] = static_cast<uint8_t>(name.size());
+        counting_.names.insert(counting_.names.end(), name.begin(), name.end());
+      }
+      writer.area = counting_.area_round;
+      writer.in_area = static_cast<uint32_t>(counting_.area_writers.size());
+      counting_.area_writers.push_back({.order = order});
+    }
+    ++counting_.area_writers[writer.in_area].messages;
+    if ((flags & text_record::kHasText) != 0) {
+      writer.lines += Get32(record + text_record::kLines);
+      writer.quoted += Get32(record + text_record::kQuoted);
+    }
+  }
   if ((flags & text_record::kHasText) == 0) return;
-  writer.lines += Get32(record + text_record::kLines);
-  writer.quoted += Get32(record + text_record::kQuoted);
   // Programs and nets are few, and a run of one is common: each is added when another
   // comes, as the receivers and subjects are.
   const auto program_length = static_cast<uint8_t>(record[text_record::kProgramLength]);
@@ -350,8 +389,7 @@ void ExtraTally::EndArea() {
   std::vector<std::pair<std::string_view, LineCounts>> entries;
   entries.reserve(counting_.area_writers.size());
   for (const auto& writer : counting_.area_writers) {
-    entries.emplace_back(std::string_view(counting_.area_names.data() + writer.name_at, writer.name_length),
-                         LineCounts{.messages = writer.messages});
+    entries.emplace_back(LinesName(writer.order), LineCounts{.messages = writer.messages});
   }
   if (name_case_ != nullptr) MergeSpellings(entries);
   const auto first = [](const auto& a, const auto& b) {
@@ -376,7 +414,6 @@ void ExtraTally::EndArea() {
   }
   counting_.busiest.emplace_back(counting_.area, std::move(busiest));
   counting_.area_writers.clear();
-  counting_.area_names.clear();
   counting_.area = UINT32_MAX;
 }
 
@@ -412,6 +449,10 @@ void ExtraTally::MergeSpellings(std::vector<std::pair<std::string_view, LineCoun
   entries.swap(merged);
 }
 
+void ExtraTally::ScanEnded() {
+  if (filled_ > 0) SubmitBatch();
+}
+
 void ExtraTally::Finish() {
   if (settled_) return;
   if (filled_ > 0) SubmitBatch();
@@ -429,9 +470,22 @@ const std::vector<AreaFigures>& ExtraTally::areas() const {
   return areas_;
 }
 
-const TextTally<kFromBytes, WriterLines>& ExtraTally::lines() const {
+const std::vector<WriterLines>& ExtraTally::lines() const {
   const_cast<ExtraTally*>(this)->Finish();
   return counting_.lines;
+}
+
+std::string_view ExtraTally::LinesName(size_t order) const {
+  if (order >= counting_.lines.size() || counting_.lines[order].area == 0) return {};
+  return std::string_view(counting_.names.data() + counting_.name_at[order], counting_.name_length[order]);
+}
+
+WriterLines ExtraTally::LinesOf(std::string_view name) const {
+  const std::vector<WriterLines>& all = lines();
+  for (size_t order = 0; order < all.size(); ++order) {
+    if (all[order].area != 0 && LinesName(order) == name) return all[order];
+  }
+  return {};
 }
 
 const TextTally<kProgramBytes>& ExtraTally::programs() const {

@@ -28,6 +28,7 @@
 #include "common/packed_stamp.h"
 #include "scan/message_text.h"
 #include "scan/text_tally.h"
+#include "scan/writer_list.h"
 
 namespace vuno::scan {
 
@@ -88,6 +89,7 @@ struct NewerMessage {
   std::string_view subject;
   std::string_view from{};           // the writer's name field as stored
   const TextFacts* text = nullptr;   // null when the text could not be read
+  uint64_t writer = 0;               // the ticket of the tally of its writer
 };
 
 class ExtraTally {
@@ -105,6 +107,11 @@ class ExtraTally {
   // the tally.
   void UseFirstByteRule(const FirstByteRule& rule) { first_byte_ = rule; }
   void UseNameCase(const NameCase* name_case) { name_case_ = name_case; }
+  // The list the walks tally the writers in, before the first message: its tickets
+  // tell whose each message is, so that the writers' lines are counted by their place
+  // in it, not looked up by name. Asked on the scan's thread only, until ScanEnded.
+  // Without it, no writer's lines and no area's writers are counted.
+  void UseWriterList(WriterList* writers);
 
   // The scan, per entry of the area list: one that could not be opened, or one begun
   // and then ended with the count it printed.
@@ -116,6 +123,9 @@ class ExtraTally {
   // so their views need not outlive the call.
   void Count(const NewerMessage& message);
 
+  // On the scan's thread once the walks are over: the last messages go to be counted,
+  // with their writers. Counting on after it is for one thread only.
+  void ScanEnded();
   // Once the scan is over: waits for the counting jobs. The first look at the
   // receivers or subjects does it too, on the thread that looks.
   void Finish();
@@ -132,8 +142,14 @@ class ExtraTally {
   uint64_t undated() const { return undated_; }
   const TextTally<kReceiverBytes>& receivers() const;
   const TextTally<kSubjectBytes>& subjects() const;
-  // Per writer's name as tallied (kNoName for a name that does not count as one).
-  const TextTally<kFromBytes, WriterLines>& lines() const;
+  // Per writer, by its place in first-met order (WriterEntry::order); writers past
+  // the end have no lines.
+  const std::vector<WriterLines>& lines() const;
+  // The name of the writer at that place, as tallied (kNoName for a name that does not
+  // count as one); empty for a writer without lines.
+  std::string_view LinesName(size_t order) const;
+  // The lines of the writer `name` as tallied, looked for among all: for a few looks.
+  WriterLines LinesOf(std::string_view name) const;
   const TextTally<kProgramBytes>& programs() const;
   // Newer messages per net of origin, the zone in the upper 16 bits.
   const std::unordered_map<uint32_t, uint64_t>& networks() const;
@@ -171,12 +187,16 @@ class ExtraTally {
   template <size_t Width>
   static void Flush(TextTally<Width>& table, PendingText& pending);
   void SubmitBatch();
+  // The writers' places of the messages of the batch filled now, from their tickets.
+  void PlaceWriters(std::vector<uint32_t>& orders);
   // Made when first filled, and not zeroed: a small board fills one or two of them,
   // and every byte counted has been written first.
   using Batch = std::unique_ptr<char[]>;
-  void CountBatch(const char* batch, size_t used);
-  // `name` is the record's writer as tallied, `hash` its hash in the area's table.
-  void CountText(const char* record, std::string_view name, uint64_t hash);
+  static constexpr uint32_t kNoWriter = UINT32_MAX;
+  void CountBatch(const char* batch, size_t used, const uint32_t* orders);
+  // `order` is the record's writer's place in first-met order.
+  void CountText(const char* record, uint32_t order);
+  std::string_view NameOf(const char* record) const;
   void PutFacts(char* at, const char* facts) const;
   void EndArea();
   void MergeSpellings(std::vector<std::pair<std::string_view, LineCounts>>& entries) const;
@@ -192,6 +212,12 @@ class ExtraTally {
   // The batches: one being filled by the walk, the others counted or free. Enough of
   // them that the one filled next is free whenever SubmitBatch has returned.
   std::vector<Batch> batches_;
+  // Per batch: the writers' tickets of its messages while it is filled, then their
+  // places, which the counting reads.
+  std::vector<std::vector<uint32_t>> batch_orders_;
+  std::vector<uint64_t> tickets_;
+  WriterList* writers_ = nullptr;
+  std::vector<WriterList::SettledRun> runs_;  // settled, not yet used up
   size_t filling_ = 0;
   size_t filled_ = 0;  // bytes
   bool streaming_ = false;  // records written past the caches, for another thread
@@ -207,21 +233,24 @@ class ExtraTally {
     TextTally<kSubjectBytes> subjects;
     PendingText pending_receiver;
     PendingText pending_subject;
-    TextTally<kFromBytes, WriterLines> lines;
+    // By the writers' places in first-met order, with the names at those places one
+    // after the other.
+    std::vector<WriterLines> lines;
+    std::vector<uint32_t> name_at;
+    std::vector<uint8_t> name_length;
+    std::vector<char> names;
     TextTally<kProgramBytes> programs;
     PendingText pending_program;
     std::unordered_map<uint32_t, uint64_t> networks;
     uint32_t pending_net = 0;
     uint64_t pending_net_count = 0;
     // The writers of the area counted now, with their messages there, in the order
-    // met; their names one after the other.
+    // met.
     struct AreaWriterCount {
-      uint32_t name_at = 0;
-      uint8_t name_length = 0;
+      uint32_t order = 0;
       uint64_t messages = 0;
     };
     std::vector<AreaWriterCount> area_writers;
-    std::vector<char> area_names;
     uint32_t area = UINT32_MAX;
     // Counted up each time the counting of an area begins, also of one counted on
     // after a look ended it: the writers' places of an ended round are stale.

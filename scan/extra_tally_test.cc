@@ -291,14 +291,20 @@ TEST(ExtraTally, AreaWritersFollowTheFirstByteRuleAndMergeSpellings) {
   for (const bool merge : {false, true}) {
     SCOPED_TRACE(merge ? "merged" : "as spelt");
     ExtraTally extra(nullptr, [](std::string_view name) { return name == "Hidden"; });
+    WriterList list;
+    list.UseFirstByteRule(FirstByteRule(Charset::kCp866));
     extra.UseFirstByteRule(FirstByteRule(Charset::kCp866));
     if (merge) extra.UseNameCase(&name_case);
+    extra.UseWriterList(&list);
     extra.AreaBegun("a.SQD");
     TextFacts facts;
     facts.lines = 2;
     facts.quoted = 1;
     const auto count = [&](std::string_view from, int times) {
-      for (int i = 0; i < times; ++i) extra.Count({.arrived = 0, .to = "All", .subject = "Hi", .from = from, .text = &facts});
+      for (int i = 0; i < times; ++i) {
+        const uint64_t writer = list.TallyFromName(from);
+        extra.Count({.arrived = 0, .to = "All", .subject = "Hi", .from = from, .text = &facts, .writer = writer});
+      }
     };
     count("anna", 2);
     count("Anna", 3);
@@ -313,25 +319,35 @@ TEST(ExtraTally, AreaWritersFollowTheFirstByteRuleAndMergeSpellings) {
     } else {
       EXPECT_EQ(writers, (std::vector<std::pair<std::string, uint64_t>>{{"Anna", 3}, {"anna", 2}, {"\x88\xA2\xA0\xAD", 1}}));
     }
-    EXPECT_EQ(extra.lines().Find("anna").lines, 4u);  // the lines stay under each spelling
-    EXPECT_EQ(extra.lines().Find("\x88\xA2\xA0\xAD").lines, 2u);
-    EXPECT_EQ(extra.lines().Find(kNoName).lines, 0u);
+    EXPECT_EQ(extra.LinesOf("anna").lines, 4u);  // the lines stay under each spelling
+    EXPECT_EQ(extra.LinesOf("\x88\xA2\xA0\xAD").lines, 2u);
+    EXPECT_EQ(extra.LinesOf(kNoName).lines, 0u);
   }
 }
 
 // Counting goes on after a look has finished the tally (a look finishes it, as at the
 // scan's end): the writers' lines keep adding up, and the area counted on starts its
 // writers anew instead of counting into the places of the ended round.
+// The messages of a writer, tallied in `writers` and counted in `extra`.
+void CountFrom(WriterList& writers, ExtraTally& extra, std::string_view from, const TextFacts& facts, int times = 1) {
+  for (int i = 0; i < times; ++i) {
+    const uint64_t writer = writers.TallyFromName(from);
+    extra.Count({.arrived = 0, .to = "All", .subject = "Hi", .from = from, .text = &facts, .writer = writer});
+  }
+}
+
 TEST(ExtraTally, CountingOnAfterALook) {
   ExtraTally extra;
+  WriterList writers;
+  extra.UseWriterList(&writers);
   extra.AreaBegun("area.SQD");
   TextFacts facts;
   facts.lines = 2;
-  for (const char* from : {"anna", "bert", "anna"}) extra.Count({.arrived = 0, .to = "All", .subject = "Hi", .from = from, .text = &facts});
-  EXPECT_EQ(extra.lines().Find("anna").lines, 4u);
-  for (const char* from : {"bert", "carl", "bert"}) extra.Count({.arrived = 0, .to = "All", .subject = "Hi", .from = from, .text = &facts});
-  EXPECT_EQ(extra.lines().Find("bert").lines, 6u);
-  EXPECT_EQ(extra.lines().Find("carl").lines, 2u);
+  for (const char* from : {"anna", "bert", "anna"}) CountFrom(writers, extra, from, facts);
+  EXPECT_EQ(extra.LinesOf("anna").lines, 4u);
+  for (const char* from : {"bert", "carl", "bert"}) CountFrom(writers, extra, from, facts);
+  EXPECT_EQ(extra.LinesOf("bert").lines, 6u);
+  EXPECT_EQ(extra.LinesOf("carl").lines, 2u);
   ASSERT_EQ(extra.areas().size(), 1u);
   EXPECT_EQ(extra.areas()[0].newer, 6u);
   ASSERT_EQ(extra.areas()[0].writers.size(), 2u);
@@ -345,6 +361,8 @@ TEST(ExtraTally, LinesOfManyWritersOverSeveralAreas) {
   for (const bool late : {false, true}) {
     SCOPED_TRACE(late ? "late" : "in place");
     ExtraTally extra(late ? std::make_unique<LateJobs>() : nullptr);
+    WriterList writers;
+    extra.UseWriterList(&writers);
     constexpr int kWriters = 300;
     for (int area = 0; area < 3; ++area) {
       extra.AreaBegun("area" + std::to_string(area) + ".SQD");
@@ -352,8 +370,7 @@ TEST(ExtraTally, LinesOfManyWritersOverSeveralAreas) {
         TextFacts facts;
         facts.lines = static_cast<uint32_t>(w + 1);
         facts.quoted = static_cast<uint32_t>(w % 7);
-        const std::string from = "Writer " + std::to_string(w);
-        extra.Count({.arrived = 0, .to = "All", .subject = "Hi", .from = from, .text = &facts});
+        CountFrom(writers, extra, "Writer " + std::to_string(w), facts);
       }
       extra.AreaEnded(kWriters, false);
     }
@@ -361,12 +378,51 @@ TEST(ExtraTally, LinesOfManyWritersOverSeveralAreas) {
     EXPECT_EQ(extra.lines().size(), static_cast<size_t>(kWriters));
     for (int w = 0; w < kWriters; ++w) {
       SCOPED_TRACE(w);
-      const WriterLines counts = extra.lines().Find("Writer " + std::to_string(w));
+      const WriterLines counts = extra.LinesOf("Writer " + std::to_string(w));
       EXPECT_EQ(counts.lines, 3u * static_cast<uint64_t>(w + 1));
       EXPECT_EQ(counts.quoted, 3u * static_cast<uint64_t>(w % 7));
     }
     ASSERT_EQ(extra.areas().size(), 3u);
     EXPECT_EQ(extra.areas()[2].writers.size(), kAreaWriters);
+  }
+}
+
+// A writer's messages in a row are settled as one run, which may go on past the end of
+// a batch into the next one; a tally whose message the walk did not hand over (a
+// damaged one) takes a ticket of its own. Each message's lines still land with its
+// writer, and in its area.
+TEST(ExtraTally, WritersAreKnownByTheirTicketsAcrossBatches) {
+  for (const bool late : {false, true}) {
+    SCOPED_TRACE(late ? "late" : "in place");
+    ExtraTally extra(late ? std::make_unique<LateJobs>() : nullptr);
+    WriterList writers;
+    extra.UseWriterList(&writers);
+    TextFacts one;
+    one.lines = 1;
+    TextFacts ten;
+    ten.lines = 10;
+    extra.AreaBegun("a.SQD");
+    CountFrom(writers, extra, "anna", one, 500);  // more than a batch of either size holds
+    CountFrom(writers, extra, "bert", ten);
+    (void)writers.TallyFromName("carl");  // not handed over
+    CountFrom(writers, extra, "anna", ten);
+    extra.AreaEnded(502, false);
+    extra.AreaBegun("b.SQD");
+    CountFrom(writers, extra, "dora", one, 7000);
+    CountFrom(writers, extra, "bert", one);
+    extra.AreaEnded(7001, false);
+    extra.ScanEnded();
+    EXPECT_EQ(extra.LinesOf("anna").lines, 510u);
+    EXPECT_EQ(extra.LinesOf("bert").lines, 11u);
+    EXPECT_EQ(extra.LinesOf("carl").lines, 0u);
+    EXPECT_EQ(extra.LinesOf("dora").lines, 7000u);
+    ASSERT_EQ(extra.areas().size(), 2u);
+    std::vector<std::pair<std::string, uint64_t>> first;
+    for (const AreaWriter& w : extra.areas()[0].writers) first.emplace_back(w.name, w.messages);
+    EXPECT_EQ(first, (std::vector<std::pair<std::string, uint64_t>>{{"anna", 501}, {"bert", 1}}));
+    std::vector<std::pair<std::string, uint64_t>> second;
+    for (const AreaWriter& w : extra.areas()[1].writers) second.emplace_back(w.name, w.messages);
+    EXPECT_EQ(second, (std::vector<std::pair<std::string, uint64_t>>{{"dora", 7000}, {"bert", 1}}));
   }
 }
 

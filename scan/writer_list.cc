@@ -12,7 +12,7 @@ WriterList::WriterList()
     : slots_(1024),
       seed_(RunHashSeed()) {}
 
-void WriterList::Tally(std::string_view name, uint64_t text_bytes) {
+uint64_t WriterList::Tally(std::string_view name, uint64_t text_bytes) {
   // Whole words straight from the name, the last one put together in a register: a
   // key stored byte by byte and read back as words waits for the stores each time.
   const size_t length = std::min(name.size(), kNameBytes);
@@ -30,24 +30,20 @@ void WriterList::Tally(std::string_view name, uint64_t text_bytes) {
     }
     key.words[word] = w;
   }
-  Tally(key, length, text_bytes);
+  return Tally(key, length, text_bytes);
 }
 
-void WriterList::TallyFromName(std::string_view name, uint64_t text_bytes) {
-  Tally(TalliedName(name, first_byte_), text_bytes);
+uint64_t WriterList::TallyFromName(std::string_view name, uint64_t text_bytes) {
+  return Tally(TalliedName(name, first_byte_), text_bytes);
 }
 
-void WriterList::TallyField(const unsigned char* field, uint64_t text_bytes) {
-  if (!first_byte_.CountsUnderOwnName(field, kNameBytes)) {
-    Tally(kNoName, text_bytes);
-    return;
-  }
+uint64_t WriterList::TallyField(const unsigned char* field, uint64_t text_bytes) {
+  if (!first_byte_.CountsUnderOwnName(field, kNameBytes)) return Tally(kNoName, text_bytes);
   if constexpr (std::endian::native != std::endian::little) {
     const void* nul = std::memchr(field, 0, kNameBytes);
-    Tally(std::string_view(reinterpret_cast<const char*>(field),
-                           nul == nullptr ? kNameBytes : static_cast<size_t>(static_cast<const unsigned char*>(nul) - field)),
-          text_bytes);
-    return;
+    return Tally(std::string_view(reinterpret_cast<const char*>(field),
+                                  nul == nullptr ? kNameBytes : static_cast<size_t>(static_cast<const unsigned char*>(nul) - field)),
+                 text_bytes);
   }
   static_assert(kNameBytes == 36, "the field is read as four words and a half");
   Key key;
@@ -64,8 +60,7 @@ void WriterList::TallyField(const unsigned char* field, uint64_t text_bytes) {
       const int bytes = std::countr_zero(zeros) / 8;
       key.words[word] &= bytes == 0 ? 0 : ~0ull >> (64 - 8 * bytes);
       for (size_t rest = word + 1; rest < 5; ++rest) key.words[rest] = 0;
-      Tally(key, word * 8 + static_cast<size_t>(bytes), text_bytes);
-      return;
+      return Tally(key, word * 8 + static_cast<size_t>(bytes), text_bytes);
     }
   }
 }
@@ -80,21 +75,24 @@ uint64_t WriterList::Hash(const Key& key) const {
   return h ^ (h >> 29);
 }
 
-void WriterList::Tally(const Key& key, size_t length, uint64_t text_bytes) {
+uint64_t WriterList::Tally(const Key& key, size_t length, uint64_t text_bytes) {
   entries_stale_ = true;
+  const uint64_t ticket = tickets_++;
   if (pending_.msgCount != 0 && pending_.name_length == length && pending_.key == key) {
     ++pending_.msgCount;
     pending_.text_bytes += text_bytes;
-    return;
+    return ticket;
   }
   const uint64_t hash = Hash(key);
   __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
   Settle();
   pending_.key = key;
   pending_.hash = hash;
+  pending_.first_ticket = ticket;
   pending_.msgCount = 1;
   pending_.text_bytes = text_bytes;
   pending_.name_length = static_cast<uint8_t>(length);
+  return ticket;
 }
 
 void WriterList::Settle() {
@@ -112,6 +110,7 @@ void WriterList::Add(const Pending& writer) {
     if (slot.name_length == writer.name_length && slot.key == writer.key) {
       slot.msgCount += writer.msgCount;
       slot.text_bytes += writer.text_bytes;
+      if (keep_runs_) runs_.push_back({writer.first_ticket, slot.order});
       return;
     }
   }
@@ -121,6 +120,7 @@ void WriterList::Add(const Pending& writer) {
   slot.text_bytes = writer.text_bytes;
   slot.name_length = writer.name_length;
   slot.order = static_cast<uint32_t>(order_.size());
+  if (keep_runs_) runs_.push_back({writer.first_ticket, slot.order});
   order_.push_back(static_cast<uint32_t>(at));
   if (order_.size() * 2 > slots_.size()) Grow();
 }
@@ -148,6 +148,7 @@ void WriterList::Fill(WriterEntry& entry, size_t index) const {
   const Slot& slot = slots_[order_[index]];
   std::memcpy(entry.name, slot.key.words, kNameBytes);
   entry.name_length = slot.name_length;
+  entry.order = static_cast<uint32_t>(index);
   entry.msgCount = slot.msgCount;
   entry.text_bytes = slot.text_bytes;
 }

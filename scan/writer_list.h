@@ -20,6 +20,7 @@ inline constexpr size_t kNameBytes = squish::kNameBytes;
 struct WriterEntry {
   char name[kNameBytes];
   uint8_t name_length = 0;
+  uint32_t order = 0;  // the writer's place in first-met order, which a sort keeps
   uint64_t msgCount = 0;
   uint64_t text_bytes = 0;  // summed only when the walk is asked for it
 
@@ -35,15 +36,33 @@ class WriterList {
   void UseFirstByteRule(const FirstByteRule& rule) { first_byte_ = rule; }
 
   // Raises the count of the writer `name` (at most kNameBytes bytes, no NUL), or
-  // appends it with a count of 1; adds `text_bytes` to the writer's text bytes.
-  void Tally(std::string_view name, uint64_t text_bytes = 0);
+  // appends it with a count of 1; adds `text_bytes` to the writer's text bytes. Each
+  // tally returns its ticket: how many tallies came before it.
+  uint64_t Tally(std::string_view name, uint64_t text_bytes = 0);
   // The writer of a message's from-name, in every base format: the name, or kNoName
   // (scan/squish/squish_walk.h) when the first-byte rule does not let it count under its
   // own. TallyField takes a whole kNameBytes-byte name field as a Squish or *.MSG
   // header stores it, the name being its bytes before the first NUL; TallyFromName
   // the name already cut at its NUL.
-  void TallyField(const unsigned char* field, uint64_t text_bytes = 0);
-  void TallyFromName(std::string_view name, uint64_t text_bytes = 0);
+  uint64_t TallyField(const unsigned char* field, uint64_t text_bytes = 0);
+  uint64_t TallyFromName(std::string_view name, uint64_t text_bytes = 0);
+
+  // Which writer each tally counted, told as the tally learns it (the writer tallied
+  // last joins the table only when another comes, or at Settle): runs of tickets, each
+  // run from its first ticket on one writer's, in first-met order. Kept from
+  // KeepSettledRuns on; TakeSettledRuns hands over the runs settled since it was last
+  // called.
+  struct SettledRun {
+    uint64_t first_ticket;
+    uint32_t order;
+  };
+  void KeepSettledRuns() { keep_runs_ = true; }
+  void TakeSettledRuns(std::vector<SettledRun>& into) {
+    into.insert(into.end(), runs_.begin(), runs_.end());
+    runs_.clear();
+  }
+  // The writer tallied last joins the table now.
+  void Settle();
 
   uint64_t writerCount() const;
   // The writers in first-met order. Read once the tally is complete.
@@ -81,18 +100,18 @@ class WriterList {
   struct Pending {
     Key key{};
     uint64_t hash = 0;
+    uint64_t first_ticket = 0;
     uint64_t msgCount = 0;  // 0: none
     uint64_t text_bytes = 0;
     uint8_t name_length = 0;
   };
 
-  void Tally(const Key& key, size_t length, uint64_t text_bytes);
+  uint64_t Tally(const Key& key, size_t length, uint64_t text_bytes);
   // The entry of the writer met `index`-th; the slots of those met a little later are
   // asked for from memory.
   void Fill(WriterEntry& entry, size_t index) const;
   uint64_t Hash(const Key& key) const;
   void Add(const Pending& writer);
-  void Settle();
   void Grow();
 
   FirstByteRule first_byte_;
@@ -100,6 +119,9 @@ class WriterList {
   std::vector<uint32_t> order_;  // slot of each writer, in first-met order
   uint64_t seed_;
   Pending pending_;
+  uint64_t tickets_ = 0;
+  bool keep_runs_ = false;
+  std::vector<SettledRun> runs_;
   mutable std::vector<WriterEntry> entries_;
   mutable bool entries_stale_ = false;
 };

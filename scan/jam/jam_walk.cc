@@ -263,9 +263,14 @@ constexpr size_t kKludgeValueBytes = 256;
   }
   std::string_view name;
   if (!FieldText(reader, subfields.Get(Subfields::kName), kNameBytes, name_copy, &name)) return false;
-  writers.TallyFromName(name, extra != nullptr ? text_length : 0);
+  const uint64_t writer = writers.TallyFromName(name, extra != nullptr ? text_length : 0);
   if (extra != nullptr) {
-    extra->Count({.arrived = stamp, .to = to, .subject = subject, .from = name, .text = text_read ? &facts : nullptr});
+    extra->Count({.arrived = stamp,
+                  .to = to,
+                  .subject = subject,
+                  .from = name,
+                  .text = text_read ? &facts : nullptr,
+                  .writer = writer});
   }
   return true;
 }

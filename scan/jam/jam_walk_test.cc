@@ -93,6 +93,7 @@ TEST(JamWalk, APeriodsEndLeavesOutTheMessagesAfterIt) {
     SCOPED_TRACE(with_extra);
     Walked w;
     ExtraTally extra;
+    extra.UseWriterList(&w.writers);
     extra.AreaBegun("area.JHR");
     MemoryByteSource source(base.jhr);
     w.result = WalkJamHeaders(source, march, w.writers, w.days, with_extra ? &extra : nullptr);
@@ -386,6 +387,7 @@ TEST(JamWalk, ReadsTheTextsFromTheTextFile) {
     WriterList writers;
     DayTally days(70);
     ExtraTally extra;
+    extra.UseWriterList(&writers);
     extra.AreaBegun("area.JHR");
     ViewSource headers(base.jhr);
     MemoryByteSource texts(base.jdt);
@@ -393,9 +395,9 @@ TEST(JamWalk, ReadsTheTextsFromTheTextFile) {
                                               with_texts ? &texts : nullptr);
     extra.AreaEnded(walk.count, walk.damaged);
     ASSERT_FALSE(walk.damaged);
-    EXPECT_EQ(extra.lines().Find("Anna").lines, with_texts ? 2u : 0u);
-    EXPECT_EQ(extra.lines().Find("Anna").quoted, with_texts ? 1u : 0u);
-    EXPECT_EQ(extra.lines().Find("Carl").lines, with_texts ? 1u : 0u);
+    EXPECT_EQ(extra.LinesOf("Anna").lines, with_texts ? 2u : 0u);
+    EXPECT_EQ(extra.LinesOf("Anna").quoted, with_texts ? 1u : 0u);
+    EXPECT_EQ(extra.LinesOf("Carl").lines, with_texts ? 1u : 0u);
     EXPECT_EQ(extra.programs().Find("JamEd"), 1u);
     EXPECT_EQ(extra.programs().Find("Tear"), with_texts ? 1u : 0u);
     // Carl's MSGID subfield, Bob's originating address, Anna's origin line in the text.

@@ -162,13 +162,14 @@ MsgWalkResult WalkMessageDirectory(MessageDirectory& directory, CountedStamps co
       writers.TallyField(buffer + kFrom);
       continue;
     }
-    writers.TallyField(buffer + kFrom, TextBytes(file, buffer, got));
+    const uint64_t writer = writers.TallyField(buffer + kFrom, TextBytes(file, buffer, got));
     const TextFacts facts = TextFactsOf(file, buffer, got, wanted);
     extra->Count({.arrived = stamp,
                   .to = {reinterpret_cast<const char*>(buffer + kTo), kReceiverBytes},
                   .subject = {reinterpret_cast<const char*>(buffer + kSubject), kSubjectBytes},
                   .from = {reinterpret_cast<const char*>(buffer + kFrom), kNameBytes},
-                  .text = &facts});
+                  .text = &facts,
+                  .writer = writer});
   }
   return result;
 }

@@ -33,7 +33,10 @@ struct Walked {
 
 Walked Walk(MessageDirectory& directory, ExtraTally* extra = nullptr) {
   Walked w;
+  if (extra != nullptr) extra->UseWriterList(&w.writers);
   w.result = WalkMessageDirectory(directory, kLastRun, w.writers, w.days, extra);
+  // The list is asked for no more once the scan has ended, wherever it is moved to.
+  if (extra != nullptr) extra->ScanEnded();
   return w;
 }
 
@@ -205,7 +208,7 @@ TEST(MsgWalk, WritersAsSquishFromNamesAndTheTextUpToItsNul) {
   EXPECT_EQ(w.days.Cell(95, 3, 2), 3u);
   // The texts' facts: the kludge line of the text is no written line, the text of
   // 20,000 bytes read whole is one line, and the PID names the program.
-  EXPECT_EQ(extra.lines().Find("Anna").lines, 2u);
+  EXPECT_EQ(extra.LinesOf("Anna").lines, 2u);
   EXPECT_EQ(extra.programs().Find("x"), 1u);
   ASSERT_EQ(extra.areas()[0].writers.size(), 3u);
   EXPECT_EQ(extra.areas()[0].writers[0].name, "Anna");
@@ -222,8 +225,8 @@ TEST(MsgWalk, TheWholeTextGivesTheTextsFacts) {
   extra.AreaBegun("/fido/area/");
   const Walked w = Walk(dir, &extra);
   extra.AreaEnded(w.result.count, w.result.damaged);
-  EXPECT_EQ(extra.lines().Find("Anna").lines, 2u);
-  EXPECT_EQ(extra.lines().Find("Anna").quoted, 1u);
+  EXPECT_EQ(extra.LinesOf("Anna").lines, 2u);
+  EXPECT_EQ(extra.LinesOf("Anna").quoted, 1u);
   EXPECT_EQ(extra.programs().Find("Tearing"), 1u);
   EXPECT_EQ(extra.networks().size(), 1u);
 }

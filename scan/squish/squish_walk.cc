@@ -171,7 +171,7 @@ bool ReadFrameText(BlockReader& reader, uint32_t frame, const unsigned char* hea
     writers.TallyField(from);
     return true;
   }
-  writers.TallyField(from, TextBytes(head + kLengths));
+  const uint64_t writer = writers.TallyField(from, TextBytes(head + kLengths));
   // The text may lie outside the block the header came from; the header is asked
   // for again after it, which for a map costs nothing.
   TextFacts facts;
@@ -182,7 +182,8 @@ bool ReadFrameText(BlockReader& reader, uint32_t frame, const unsigned char* hea
                 .to = {reinterpret_cast<const char*>(head + (kTo - kExtraFirst)), kNameBytes},
                 .subject = {reinterpret_cast<const char*>(head + (kSubject - kExtraFirst)), squish::kSubjectBytes},
                 .from = {reinterpret_cast<const char*>(head + (kFromName - kExtraFirst)), kNameBytes},
-                .text = text_read ? &facts : nullptr});
+                .text = text_read ? &facts : nullptr,
+                .writer = writer});
   return true;
 }
 
