@@ -348,15 +348,17 @@ void ExtraTally::CountText(const char* record, uint32_t order) {
     }
     WriterLines& writer = counting_.lines[order];
     if (writer.area != counting_.area_round) {
+      const std::string_view name = NameOf(record);
       if (writer.area == 0) {
-        const std::string_view name = NameOf(record);
         counting_.name_at[order] = static_cast<uint32_t>(counting_.names.size());
         counting_.name_length[order] = static_cast<uint8_t>(name.size());
         counting_.names.insert(counting_.names.end(), name.begin(), name.end());
       }
       writer.area = counting_.area_round;
       writer.in_area = static_cast<uint32_t>(counting_.area_writers.size());
-      counting_.area_writers.push_back({.order = order});
+      counting_.area_writers.push_back({.name_at = static_cast<uint32_t>(counting_.area_names.size()),
+                                        .name_length = static_cast<uint8_t>(name.size())});
+      counting_.area_names.insert(counting_.area_names.end(), name.begin(), name.end());
     }
     ++counting_.area_writers[writer.in_area].messages;
     if ((flags & text_record::kHasText) != 0) {
@@ -389,7 +391,8 @@ void ExtraTally::EndArea() {
   std::vector<std::pair<std::string_view, LineCounts>> entries;
   entries.reserve(counting_.area_writers.size());
   for (const auto& writer : counting_.area_writers) {
-    entries.emplace_back(LinesName(writer.order), LineCounts{.messages = writer.messages});
+    entries.emplace_back(std::string_view(counting_.area_names.data() + writer.name_at, writer.name_length),
+                         LineCounts{.messages = writer.messages});
   }
   if (name_case_ != nullptr) MergeSpellings(entries);
   const auto first = [](const auto& a, const auto& b) {
@@ -414,6 +417,7 @@ void ExtraTally::EndArea() {
   }
   counting_.busiest.emplace_back(counting_.area, std::move(busiest));
   counting_.area_writers.clear();
+  counting_.area_names.clear();
   counting_.area = UINT32_MAX;
 }
 

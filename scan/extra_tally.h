@@ -245,12 +245,15 @@ class ExtraTally {
     uint32_t pending_net = 0;
     uint64_t pending_net_count = 0;
     // The writers of the area counted now, with their messages there, in the order
-    // met.
+    // met; their names one after the other, so that picking the busiest reads them
+    // in one piece of memory, not from all over the board's names.
     struct AreaWriterCount {
-      uint32_t order = 0;
+      uint32_t name_at = 0;
+      uint8_t name_length = 0;
       uint64_t messages = 0;
     };
     std::vector<AreaWriterCount> area_writers;
+    std::vector<char> area_names;
     uint32_t area = UINT32_MAX;
     // Counted up each time the counting of an area begins, also of one counted on
     // after a look ended it: the writers' places of an ended round are stale.
