@@ -66,19 +66,33 @@ void ColumnChart(Page& page, std::string_view heading_id, const std::vector<Colu
     page.Number(top * static_cast<uint64_t>(i) / 2);
     page.Raw(" </text>");  // the blank parts the labels where SVG is read as text
   }
+  // A day chart has a column for each of thousands of days: its pieces go into the
+  // page one by one, not through strings put together first.
+  const std::string column_width = Number(width);
+  const std::string label_y = Number(kTop + kPlotHeight + 19);
   for (size_t i = 0; i < columns.size(); ++i) {
     const Column& c = columns[i];
     const double h = kPlotHeight * static_cast<double>(c.value) / static_cast<double>(top);
     const double x = kLeft + slot * static_cast<double>(i) + (slot - width) / 2;
-    page.Raw("<rect class=\"col\" x=\"" + Number(x) + "\" y=\"" + Number(kTop + kPlotHeight - h) + "\" width=\"" +
-             Number(width) + "\" height=\"" + Number(h) + "\"><title>");
+    page.Raw("<rect class=\"col\" x=\"");
+    page.Raw(Number(x));
+    page.Raw("\" y=\"");
+    page.Raw(Number(kTop + kPlotHeight - h));
+    page.Raw("\" width=\"");
+    page.Raw(column_width);
+    page.Raw("\" height=\"");
+    page.Raw(Number(h));
+    page.Raw("\"><title>");
     page.Text(c.label);
     page.Raw(": ");
     page.Number(c.value);
     page.Raw("</title></rect>");
     if (i % every == 0) {
-      page.Raw("<text x=\"" + Number(kLeft + slot * (static_cast<double>(i) + 0.5)) + "\" y=\"" +
-               Number(kTop + kPlotHeight + 19) + "\" text-anchor=\"middle\">");
+      page.Raw("<text x=\"");
+      page.Raw(Number(kLeft + slot * (static_cast<double>(i) + 0.5)));
+      page.Raw("\" y=\"");
+      page.Raw(label_y);
+      page.Raw("\" text-anchor=\"middle\">");
       page.Text(c.label);
       page.Raw(" </text>");  // the blank parts the labels where SVG is read as text
     }

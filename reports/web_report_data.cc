@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
 #include <unordered_map>
 
 #include "reports/name_text.h"
@@ -98,8 +99,9 @@ WebReportData GatherScanFigures(const WebReportInputs& in) {
   // in January of the year after; the lists count only the messages of calendar days,
   // by date word in the order of time, from the first year the table holds.
   const scan::ExtraTally& extra = *in.extra;
-  const std::vector<uint64_t>& dated = extra.dated_days();
-  const uint32_t first_date = static_cast<uint32_t>(std::max(0, in.days->baseYear() - 80)) << 9;
+  const std::span<const uint64_t> dated = extra.dated_days();
+  const uint32_t first_date =
+      std::max(static_cast<uint32_t>(std::max(0, in.days->baseYear() - 80)) << 9, extra.first_dated());
   for (uint32_t date = first_date; date < dated.size(); ++date) {
     const uint64_t count = dated[date];
     if (count == 0) continue;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -154,7 +155,10 @@ uint32_t Get32(const char* at) {
 }
 
 ExtraTally::ExtraTally(std::unique_ptr<JobQueue> jobs, std::function<bool(std::string_view)> hidden)
-    : dated_days_(size_t{1} << 16), jobs_(std::move(jobs)), hidden_(std::move(hidden)) {
+    : dated_days_(static_cast<uint64_t*>(std::calloc(size_t{1} << 16, sizeof(uint64_t)))),
+      jobs_(std::move(jobs)),
+      hidden_(std::move(hidden)) {
+  if (dated_days_ == nullptr) throw std::bad_alloc();
   static_assert(text_record::kEnd <= kMessageBytes - kHeaderFieldBytes, "the text's facts fit the record");
   // One batch for each job the queue may still hold, one for the walk to fill.
   batches_.resize((jobs_ != nullptr ? jobs_->capacity() : 0) + 1);
@@ -201,6 +205,8 @@ void ExtraTally::Count(const NewerMessage& message) {
     ++hours_[hour];
     ++weekdays_[static_cast<size_t>(last_weekday_)];
     ++dated_days_[date];
+    first_dated_ = std::min(first_dated_, date);
+    last_dated_ = std::max(last_dated_, date);
   } else {
     ++undated_;
   }

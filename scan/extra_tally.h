@@ -16,7 +16,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <cstdlib>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -138,7 +140,11 @@ class ExtraTally {
   // Monday first.
   const std::array<uint64_t, 7>& weekdays() const { return weekdays_; }
   // Indexed by the DOS date word of the stamp: only those of calendar days are counted.
-  const std::vector<uint64_t>& dated_days() const { return dated_days_; }
+  // Days outside [first_dated(), size) counted none.
+  std::span<const uint64_t> dated_days() const {
+    return {dated_days_.get(), first_dated_ <= last_dated_ ? size_t{last_dated_} + 1 : 0};
+  }
+  uint32_t first_dated() const { return first_dated_; }
   uint64_t undated() const { return undated_; }
   const TextTally<kReceiverBytes>& receivers() const;
   const TextTally<kSubjectBytes>& subjects() const;
@@ -204,7 +210,15 @@ class ExtraTally {
   std::vector<AreaFigures> areas_;
   std::array<uint64_t, 24> hours_{};
   std::array<uint64_t, 7> weekdays_{};
-  std::vector<uint64_t> dated_days_;
+  // Zeroed by the system as it is first touched: a board's messages fall on a few
+  // years of the 128 a date word can name, and the pages of the others are never
+  // touched (as a zeroed vector's all were).
+  struct Free {
+    void operator()(uint64_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint64_t[], Free> dated_days_;
+  uint32_t first_dated_ = UINT32_MAX;
+  uint32_t last_dated_ = 0;
   uint64_t undated_ = 0;
   uint32_t last_date_ = 0;  // most messages in a row arrive on one day
   int last_weekday_ = -1;
