@@ -129,6 +129,9 @@ void ChartSection(Page& page, Texts& t, std::string_view id, std::string_view We
 
 std::string TimeCharts(const WebReportData& d, Texts& t) {
   Page charts;
+  // Some 300 bytes a day or month in the chart and the table below it: room made once,
+  // where a page grown by doubling takes every size on the way afresh.
+  charts.html().reserve((d.days.size() + d.months.size()) * 300 + 16384);
   std::vector<Column> columns;
   for (const DayLine& day : d.days) columns.push_back({DayLineText(day), day.messages});
   ChartSection(charts, t, "days", &WebTexts::per_day, &WebTexts::date, columns, !columns.empty(), true);
