@@ -35,15 +35,21 @@ class BlockReader {
 
   // The next frame is asked for while this one is counted. Chains usually run
   // forward in even steps of one frame: then the frame a few steps on is asked for
-  // too, so the walk does not wait for memory at every link.
-  void Ahead(uint32_t frame, uint32_t next) {
+  // too, so the walk does not wait for memory at every link. Where the texts are
+  // read, so is the start of the next frame's control information and text: in a
+  // chain that jumps about the file (an aged base) nothing else fetches it before the
+  // walk needs it.
+  void Ahead(uint32_t frame, uint32_t next, bool texts) {
     constexpr uint64_t kStepsAhead = 4;
     constexpr uint32_t kLongestStep = 1 << 20;
+    constexpr size_t kTextStart = squish::kFrameHeaderSize + squish::kMsgHeaderSize;
+    constexpr size_t kTextBytesAhead = 256;
     if (!views_ || next == 0) return;
     if (next > frame && next - frame <= kLongestStep) {
       in_place_.Prefetch<kFrameBytesUsed>(next + (uint64_t{next} - frame) * kStepsAhead);
     } else {
       in_place_.Prefetch<kFrameBytesUsed>(next);
+      if (texts) in_place_.Prefetch<kTextBytesAhead>(uint64_t{next} + kTextStart);
     }
   }
 
@@ -226,7 +232,7 @@ WalkResult WalkSquishData(ByteSource& data, CountedStamps counted, WriterList& w
       break;
     }
     const uint32_t arrived = LoadLe32(stamp);
-    reader.Ahead(offset, static_cast<uint32_t>(next));
+    reader.Ahead(offset, static_cast<uint32_t>(next), extra != nullptr);
     frame_offset = next;
     if (counted.Counts(StampFromMessageDate(stamp)) && !TallyMessage(reader, offset, arrived, writers, days, extra)) {
       result.damaged = true;
