@@ -76,7 +76,8 @@ void BoardFiles::Add(const std::string& path) { files_.push_back(platform::FileI
 // took longer than reading the areas.
 void BoardFiles::AddBase(const std::string& base) {
   const size_t slash = base.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : base.substr(0, slash + 1);
+  // Ending with '/', so that a name put after it is a path in the folder.
+  const std::string folder = slash == std::string::npos ? "./" : base.substr(0, slash + 1);
   const std::string_view last = slash == std::string::npos ? std::string_view(base) : std::string_view(base).substr(slash + 1);
   const Listing* listing = PlainName(last) ? ListingOf(folder) : nullptr;
   AbsentBase absent{.base = base};
