@@ -65,6 +65,9 @@ TEST_P(WebReportFiles, AReportNamingAFileOfTheBoardIsRefusedAndTheRunGoesOn) {
       {"bottom.mec", "bottom.mec"},
       {"net.SQD", "net.SQD"},
       {"net.sqi", "net.sqi"},  // the other spelling, not there
+      // The same where the folder holds a name that a file system might fold with
+      // others: the folder's listing is not trusted then, every name is looked at.
+      {"net.sqi", "net.sqi", [](Board& b) { b.Write("caf\xC3\xA9.txt", "x"); }},
       {"net.SQL", "net.SQL"},
       {"jam.jdt", "jam.jdt"},
       {"jam.JLR", "jam.JLR"},
