@@ -2,8 +2,6 @@
 // names in one folder exist asks the folder once instead of looking up every name.
 #pragma once
 
-#include <sys/types.h>
-
 #include <optional>
 #include <string>
 #include <vector>

@@ -22,6 +22,19 @@ std::string Lower(std::string_view name) {
   return lower;
 }
 
+// The name with every ASCII letter in the other case.
+std::string OtherCase(std::string_view name) {
+  std::string other(name);
+  for (char& c : other) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    } else if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  return other;
+}
+
 // A name that only its own spelling, or one differing in ASCII letter case, can
 // reach: no byte that a file system might fold with others, and no '~', by which
 // FAT-like file systems also reach a long name under its short one.
@@ -33,12 +46,6 @@ bool PlainName(std::string_view name) {
 }
 
 }  // namespace
-
-std::vector<std::string> MessageBaseFiles(const std::string& base) {
-  std::vector<std::string> files;
-  for (const char* suffix : kSuffixes) files.push_back(base + suffix);
-  return files;
-}
 
 BoardFiles::BoardFiles(const RunState& state) {
   const Settings& s = state.settings;
@@ -108,14 +115,7 @@ const BoardFiles::Listing* BoardFiles::ListingOf(const std::string& folder) {
   // Whether the folder tells letter cases apart: a name of it in other letters names
   // nothing there then. Where that cannot be shown, names are compared lower-cased.
   for (const platform::FolderEntry& entry : *entries) {
-    std::string other = entry.name;
-    for (char& c : other) {
-      if (c >= 'A' && c <= 'Z') {
-        c = static_cast<char>(c - 'A' + 'a');
-      } else if (c >= 'a' && c <= 'z') {
-        c = static_cast<char>(c - 'a' + 'A');
-      }
-    }
+    const std::string other = OtherCase(entry.name);
     if (entry.may_be_link || other == entry.name || listing.names.count(other) != 0) continue;
     listing.exact = !platform::ModifiedTime(folder + other);
     break;

@@ -58,8 +58,4 @@ class BoardFiles {
   std::unordered_map<std::string, std::optional<Listing>> folders_;
 };
 
-// The files of a message base named by `base` (without suffix), in both spellings:
-// Squish data, index and lastread files, JAM header, text, index and lastread files.
-std::vector<std::string> MessageBaseFiles(const std::string& base);
-
 }  // namespace vuno::run

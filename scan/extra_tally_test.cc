@@ -141,27 +141,6 @@ TEST(TextTally, SumsAmountsPerTextAcrossGrowth) {
   EXPECT_EQ(map.at("longer t"), 1u);
 }
 
-// A total changed in place through Upsert, mixed with Add, across growth: a new
-// text starts from zeros, and the text is cut to the width as Add cuts it.
-TEST(TextTally, UpsertChangesTotalsInPlaceAcrossGrowth) {
-  TextTally<8, LineCounts> tally;
-  for (int i = 0; i < 3000; ++i) {
-    const std::string text = "w" + std::to_string(i % 700);
-    LineCounts& counts = tally.Upsert(text, tally.Hash(text));
-    counts.lines += 3;
-    ++counts.messages;
-    if (i % 2 == 0) tally.Add(text, LineCounts{.quoted = 1});
-  }
-  tally.Upsert("longer than eight", tally.Hash("longer than eight")).lines = 9;
-  EXPECT_EQ(tally.size(), 701u);
-  const LineCounts w0 = tally.Find("w0");  // met at i = 0, 700, ..., 2800
-  EXPECT_EQ(w0.messages, 5u);
-  EXPECT_EQ(w0.lines, 15u);
-  EXPECT_EQ(w0.quoted, 5u);
-  EXPECT_EQ(tally.Find("w699").messages, 4u);
-  EXPECT_EQ(tally.Find("longer t").lines, 9u);
-}
-
 // Emptied after a large area, the table gives up most of its room; what comes after
 // is counted as in a new one, through growth again.
 TEST(TextTally, ClearedAfterManyTextsCountsAnewAcrossGrowth) {

@@ -62,29 +62,6 @@ class TextTally {
     if (++size_ * 2 > slots_.size()) Grow();
   }
 
-  // The total of `text` (cut to Width bytes), made a Total of zeros when it is new,
-  // for the caller to change in place: a total of several parts looked up once. The
-  // reference lives until the next Upsert or Add. `hash` as for Add.
-  Total& Upsert(std::string_view text, uint64_t hash) {
-    text = Cut(text);
-    const uint32_t tag = Tag(hash);
-    for (size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
-      Slot& slot = slots_[at];
-      if (slot.place == 0) break;
-      if (slot.tag == tag && SameText(TextAt(slot.place), text)) return slot.total;
-    }
-    // Grown first, so the new slot stays where it is put.
-    if ((size_ + 1) * 2 > slots_.size()) Grow();
-    size_t at = hash & (slots_.size() - 1);
-    while (slots_[at].place != 0) at = (at + 1) & (slots_.size() - 1);
-    Slot& slot = slots_[at];
-    slot.total = Total{};
-    slot.tag = tag;
-    slot.place = Store(text);
-    ++size_;
-    return slot.total;
-  }
-
   uint64_t Hash(std::string_view text) const { return HashName(Cut(text), seed_); }
 
   size_t size() const { return size_; }
