@@ -95,9 +95,9 @@ std::vector<unsigned char> BuildMsgFile(const NewMessage& message) {
   StoreLe16(file.data() + kAttribute, kAttrLocal);
   const std::string_view control(reinterpret_cast<const char*>(message.control.data()), message.control.size());
   ForEachControlLine(control, [&](std::string_view line) {
-    std::string stored = "\x01" + std::string(line);
-    stored.push_back('\r');
-    file.insert(file.end(), stored.begin(), stored.end());
+    file.push_back(0x01);
+    file.insert(file.end(), line.begin(), line.end());
+    file.push_back('\r');
   });
   const auto text_end = std::find(message.text.begin(), message.text.end(), 0);
   file.insert(file.end(), message.text.begin(), text_end);
