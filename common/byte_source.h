@@ -42,6 +42,12 @@ class ByteSource {
   // How many bytes the source holds now; empty when it cannot tell. Lets a reader tell
   // the end of the data from a read that failed.
   virtual std::optional<uint64_t> Size() { return std::nullopt; }
+  // False when the source is known to end before `offset` + `n`: a reader asks before
+  // it makes room for a range a damaged header names, which may be gigabytes long.
+  bool MayHold(uint64_t offset, uint64_t n) {
+    const std::optional<uint64_t> size = Size();
+    return !size || (offset <= *size && n <= *size - offset);
+  }
 };
 
 // Views of a source for readers that look at many small ranges: a range inside the

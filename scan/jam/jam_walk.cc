@@ -31,7 +31,10 @@ class ForwardReader {
     if (offset >= start_ && offset - start_ <= length_ && n <= length_ - (offset - start_)) {
       return block_.get() + (offset - start_);
     }
-    if (n > capacity_) Reserve(n);
+    if (n > capacity_) {
+      if (!source_.MayHold(offset, n)) return nullptr;
+      Reserve(n);
+    }
     start_ = offset;
     length_ = source_.ReadAt(offset, block_.get(), capacity_);
     return length_ >= n ? block_.get() : nullptr;

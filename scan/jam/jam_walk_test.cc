@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 
+#include "common/jam_format.h"
 #include "scan/squish/squish_walk.h"
 #include "testing/bytes.h"
 #include "testing/failing_source.h"
@@ -405,6 +406,31 @@ TEST(JamWalk, ReadsTheTextsFromTheTextFile) {
     if (with_texts) nets[(1u << 16) | 234u] = 1;
     EXPECT_EQ(extra.networks(), nets);
   }
+}
+
+// A damaged header may claim gigabytes of text in the .JDT. A reader that copies makes
+// room only for what the file can hold: that text is not read, the others are.
+TEST(JamWalk, AHeaderClaimingGigabytesOfTextIsNotMadeRoomFor) {
+  JamMessage claims = JamEchoMessage("Claims", JamDate(1995, 9, 1, 12, 0, 0));
+  claims.text = "one\r";
+  JamMessage after = JamEchoMessage("After", JamDate(1995, 9, 2, 12, 0, 0));
+  after.text = "> q\rmine\r";
+  auto base = JamBuilder().Add(claims).Add(after).Build();
+  testing::PatchLe32(base.jhr, base.header_offsets[0] + jam::kHdrTextLength, 0x60000000);
+  WriterList writers;
+  DayTally days(70);
+  ExtraTally extra;
+  extra.UseWriterList(&writers);
+  extra.AreaBegun("area.JHR");
+  ViewSource headers(base.jhr);
+  testing::FailingSource texts(base.jdt, 0);
+  const JamWalkResult walk = WalkJamHeaders(headers, PackLastRun(1, 1, 95, 0, 0, 0), writers, days, &extra, &texts);
+  extra.AreaEnded(walk.count, walk.damaged);
+  EXPECT_EQ(walk.count, 2);
+  EXPECT_LT(texts.largest_read(), size_t{1} << 20);  // a block of reads, no more
+  EXPECT_EQ(extra.LinesOf("Claims").lines, 0u);
+  EXPECT_EQ(extra.LinesOf("After").lines, 2u);
+  EXPECT_EQ(extra.LinesOf("After").quoted, 1u);
 }
 
 }  // namespace

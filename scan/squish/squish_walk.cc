@@ -58,7 +58,10 @@ class BlockReader {
   const unsigned char* Get(uint64_t offset, size_t n) {
     if (views_) return in_place_.View(offset, n);
     if (offset >= start_ && offset + n <= start_ + length_) return block_.data() + (offset - start_);
-    if (n > block_.size()) block_.resize(n);  // a message's text, read for the web reports
+    if (n > block_.size()) {  // a message's text, read for the web reports
+      if (!source_.MayHold(offset, n)) return nullptr;
+      block_.resize(n);
+    }
     start_ = offset;
     length_ = source_.ReadAt(offset, block_.data(), std::max(n, std::min(block_.size(), source_.PreferredReadSize())));
     return length_ >= n ? block_.data() : nullptr;

@@ -341,5 +341,32 @@ TEST(SquishWalk, HandsTheTextsFactsToTheExtraTally) {
   }
 }
 
+// A damaged frame may claim gigabytes of text. A reader that copies makes room only
+// for what the file can hold: the text is not read, and nothing near that size is
+// asked for.
+TEST(SquishWalk, AFrameClaimingGigabytesOfTextIsNotMadeRoomFor) {
+  SquishMessage claims = Message("Claims", StoredDate(1995, 4, 1, 0, 0, 0));
+  SquishMessage after = Message("After", StoredDate(1995, 4, 2, 0, 0, 0));
+  after.text = "> q\rmine\r";
+  auto base = SquishBuilder().Add(claims).Add(after).Build();
+  Bytes bytes = base.sqd;
+  const uint32_t frame = base.message_frames[0];
+  testing::PatchLe32(bytes, frame + 12, 0x60000000);  // the frame's room
+  testing::PatchLe32(bytes, frame + 16, 0x60000000);  // the message's length
+  testing::FailingSource source(bytes, 0);
+  WriterList writers;
+  DayTally days(70);
+  ExtraTally extra;
+  extra.UseWriterList(&writers);
+  extra.AreaBegun("a.SQD");
+  const WalkResult walk = WalkSquishData(source, kLastRun, writers, days, &extra);
+  extra.AreaEnded(walk.count, walk.damaged);
+  EXPECT_EQ(walk.count, 2);
+  EXPECT_LT(source.largest_read(), size_t{1} << 20);  // a block of reads, no more
+  EXPECT_EQ(extra.LinesOf("Claims").lines, 0u);
+  EXPECT_EQ(extra.LinesOf("After").lines, 2u);
+  EXPECT_EQ(extra.LinesOf("After").quoted, 1u);
+}
+
 }  // namespace
 }  // namespace vuno::scan
