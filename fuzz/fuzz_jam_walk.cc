@@ -5,6 +5,7 @@
 // count, damage, writers and day cells, whether the walk copies the bytes out in large
 // or small reads, views them in memory or maps a real file; a run whose reads fail from
 // the N-th on (N > 0) may only count what the whole walk counts, and says it is damaged.
+// A walk as a run with a web report does it, reading the texts, must count the same.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -175,15 +176,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       });
 
   // With the extra tally of the web reports the walk counts the same, and hands it
-  // every newer message once.
+  // every newer message once. The input's bytes stand for the .JDT too, read in copies
+  // of small reads: the texts the headers point at are whatever lies there, and a
+  // header may claim any length of text.
   vuno::scan::ExtraTally extra;
-  extra.AreaBegun("area.JHR");
   vuno::MemoryByteSource again(jhr);
+  vuno::fuzz::TestSource texts(jhr, false, 90, 0);
   Walked with_extra{{}, {}, vuno::scan::DayTally(base_year)};
-  with_extra.result = vuno::scan::WalkJamHeaders(again, last_run, with_extra.writers, with_extra.days, &extra);
+  extra.UseWriterList(&with_extra.writers);
+  extra.AreaBegun("area.JHR");
+  with_extra.result =
+      vuno::scan::WalkJamHeaders(again, last_run, with_extra.writers, with_extra.days, &extra, &texts);
   extra.AreaEnded(with_extra.result.count, with_extra.result.damaged);
+  extra.ScanEnded();
+  extra.Finish();
   CheckAgainst(with_extra, expected);
   VUNO_FUZZ_CHECK(extra.areas().size() == 1 && extra.areas()[0].newer == expected.tallied);
+  for (const vuno::scan::WriterLines& lines : extra.lines()) VUNO_FUZZ_CHECK(lines.quoted <= lines.lines);
   uint64_t received = 0;
   for (const auto& [to, total] : extra.receivers().Entries()) {
     VUNO_FUZZ_CHECK(to.size() <= vuno::scan::kReceiverBytes && to.find('\0') == std::string_view::npos);

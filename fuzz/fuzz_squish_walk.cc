@@ -5,6 +5,9 @@
 // the oracle for count, damage, writers and day cells, whether the walk copies the bytes
 // out in large or small reads, views them in memory or maps a real file; a run whose
 // reads fail from the N-th on (N > 0) may only count what the whole walk counts.
+// Every way is walked again as a run with a web report does, reading the newer
+// messages' texts for the extra tally: that walk must count what the plain one does,
+// and the extra tally must have counted each of its newer messages once.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +26,7 @@
 #include "fuzz/walk_fuzz_support.h"
 #include "platform/mapped_file.h"
 #include "scan/day_tally.h"
+#include "scan/extra_tally.h"
 #include "scan/squish/squish_walk.h"
 #include "scan/writer_list.h"
 #include "testing/temp_dir.h"
@@ -122,12 +126,53 @@ struct Walked {
   vuno::scan::WalkResult result;
   vuno::scan::WriterList writers;
   vuno::scan::DayTally days;
+  std::unique_ptr<vuno::scan::ExtraTally> extra;  // only for the walk of a web run
 };
 
-Walked Walk(vuno::ByteSource& source, uint32_t last_run, int base_year) {
-  Walked w{{}, {}, vuno::scan::DayTally(base_year)};
-  w.result = vuno::scan::WalkSquishData(source, last_run, w.writers, w.days);
+Walked Walk(vuno::ByteSource& source, uint32_t last_run, int base_year, bool web) {
+  Walked w{{}, {}, vuno::scan::DayTally(base_year), nullptr};
+  if (web) {
+    w.extra = std::make_unique<vuno::scan::ExtraTally>();
+    w.extra->UseWriterList(&w.writers);
+    w.extra->AreaBegun("area.SQD");
+  }
+  w.result = vuno::scan::WalkSquishData(source, last_run, w.writers, w.days, w.extra.get());
+  if (web) {
+    w.extra->AreaEnded(w.result.count, w.result.damaged);
+    w.extra->ScanEnded();
+    w.extra->Finish();
+  }
   return w;
+}
+
+template <size_t Width>
+uint64_t SumTotals(const vuno::scan::TextTally<Width>& table) {
+  uint64_t sum = 0;
+  for (const auto& [text, total] : table.Entries()) sum += total;
+  return sum;
+}
+
+// What the extra tally counted of the newer messages the walk tallied.
+void CheckExtra(const Walked& w) {
+  const vuno::scan::ExtraTally& extra = *w.extra;
+  const uint64_t tallied = SumCounts(w.writers);
+  VUNO_FUZZ_CHECK(extra.areas().size() == 1);
+  VUNO_FUZZ_CHECK(extra.areas()[0].newer == tallied);
+  VUNO_FUZZ_CHECK(SumTotals(extra.receivers()) == tallied);
+  VUNO_FUZZ_CHECK(SumTotals(extra.subjects()) == tallied);
+  uint64_t dated = 0;
+  for (const uint64_t n : extra.hours()) dated += n;
+  VUNO_FUZZ_CHECK(dated + extra.undated() == tallied);
+  uint64_t by_weekday = 0;
+  for (const uint64_t n : extra.weekdays()) by_weekday += n;
+  VUNO_FUZZ_CHECK(by_weekday == dated);
+  const std::vector<vuno::scan::WriterEntry>& entries = w.writers.entries();
+  for (size_t i = 0; i < entries.size() && i < extra.lines().size(); ++i) {
+    VUNO_FUZZ_CHECK(extra.lines()[i].quoted <= extra.lines()[i].lines);
+  }
+  uint64_t busiest = 0;
+  for (const vuno::scan::AreaWriter& writer : extra.areas()[0].writers) busiest += writer.messages;
+  VUNO_FUZZ_CHECK(busiest <= tallied);
 }
 
 void CheckAgainst(const Walked& w, const Expected& expected) {
@@ -155,8 +200,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Expected expected = ReferenceWalk(sqd, last_run, base_year);
 
   // Reads barely larger than a frame, so the walk refills its block often.
-  vuno::fuzz::WalkEveryWay(
-      sqd, "area.SQD", 212, fail_from, [&](vuno::ByteSource& source) { return Walk(source, last_run, base_year); },
-      [&](const Walked& w) { CheckAgainst(w, expected); }, [](const Walked& cut, const Walked& whole) { CheckCut(cut, whole); });
+  for (const bool web : {false, true}) {
+    vuno::fuzz::WalkEveryWay(
+        sqd, "area.SQD", 212, fail_from,
+        [&](vuno::ByteSource& source) { return Walk(source, last_run, base_year, web); },
+        [&](const Walked& w) {
+          CheckAgainst(w, expected);
+          if (web) CheckExtra(w);
+        },
+        [](const Walked& cut, const Walked& whole) { CheckCut(cut, whole); });
+  }
   return 0;
 }
