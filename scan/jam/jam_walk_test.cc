@@ -368,6 +368,23 @@ TEST(JamWalk, HandsNewerMessagesToTheExtraTally) {
   EXPECT_EQ(plain.entries()[0].text_bytes, 0u);
 }
 
+// One area walked as a run with a web report walks it: the writers, the days and the
+// extra tally, which reads the texts where it is given the .JDT.
+struct WebWalk {
+  WriterList writers;
+  DayTally days{70};
+  ExtraTally extra;
+  WebWalk() {
+    extra.UseWriterList(&writers);
+    extra.AreaBegun("area.JHR");
+  }
+  JamWalkResult Walk(ByteSource& headers, ByteSource* texts) {
+    const JamWalkResult walk = WalkJamHeaders(headers, PackLastRun(1, 1, 95, 0, 0, 0), writers, days, &extra, texts);
+    extra.AreaEnded(walk.count, walk.damaged);
+    return walk;
+  }
+};
+
 // With the .JDT the texts' facts come from it, the PID, MSGID and originating address
 // from their subfields; without it only the subfields tell.
 TEST(JamWalk, ReadsTheTextsFromTheTextFile) {
@@ -385,16 +402,11 @@ TEST(JamWalk, ReadsTheTextsFromTheTextFile) {
                         .Build();
   for (const bool with_texts : {true, false}) {
     SCOPED_TRACE(with_texts ? "with the .JDT" : "without it");
-    WriterList writers;
-    DayTally days(70);
-    ExtraTally extra;
-    extra.UseWriterList(&writers);
-    extra.AreaBegun("area.JHR");
+    WebWalk web;
+    ExtraTally& extra = web.extra;
     ViewSource headers(base.jhr);
     MemoryByteSource texts(base.jdt);
-    const JamWalkResult walk = WalkJamHeaders(headers, PackLastRun(1, 1, 95, 0, 0, 0), writers, days, &extra,
-                                              with_texts ? &texts : nullptr);
-    extra.AreaEnded(walk.count, walk.damaged);
+    const JamWalkResult walk = web.Walk(headers, with_texts ? &texts : nullptr);
     ASSERT_FALSE(walk.damaged);
     EXPECT_EQ(extra.LinesOf("Anna").lines, with_texts ? 2u : 0u);
     EXPECT_EQ(extra.LinesOf("Anna").quoted, with_texts ? 1u : 0u);
@@ -417,15 +429,11 @@ TEST(JamWalk, AHeaderClaimingGigabytesOfTextIsNotMadeRoomFor) {
   after.text = "> q\rmine\r";
   auto base = JamBuilder().Add(claims).Add(after).Build();
   testing::PatchLe32(base.jhr, base.header_offsets[0] + jam::kHdrTextLength, 0x60000000);
-  WriterList writers;
-  DayTally days(70);
-  ExtraTally extra;
-  extra.UseWriterList(&writers);
-  extra.AreaBegun("area.JHR");
+  WebWalk web;
+  const ExtraTally& extra = web.extra;
   ViewSource headers(base.jhr);
   testing::FailingSource texts(base.jdt, 0);
-  const JamWalkResult walk = WalkJamHeaders(headers, PackLastRun(1, 1, 95, 0, 0, 0), writers, days, &extra, &texts);
-  extra.AreaEnded(walk.count, walk.damaged);
+  const JamWalkResult walk = web.Walk(headers, &texts);
   EXPECT_EQ(walk.count, 2);
   EXPECT_LT(texts.largest_read(), size_t{1} << 20);  // a block of reads, no more
   EXPECT_EQ(extra.LinesOf("Claims").lines, 0u);
