@@ -248,6 +248,19 @@ void MsgNameSeeds(const fs::path& dir) {
   Save(dir, "\x07" "7.msg/\x07" "7.MSG/\x07" "07.Msg/\x01" "0.msg/\x01.msg/\x01" "9.msg.tmp");
 }
 
+// A character set's number, then a name: plain, with markup and quotes, with control
+// bytes, in CP437 and CP866 letters, in UTF-8 and in broken UTF-8.
+void WebTextSeeds(const fs::path& dir) {
+  Save(dir, std::string("\x00") + "Anna Schmidt");
+  Save(dir, std::string("\x00") + "<b>\"Tom\" & 'Jerry'</b> [red]");
+  Save(dir, std::string("\x01") + "tab\there\x01\x7F\r\n");
+  Save(dir, std::string("\x00") + "\x8E" "rger \x84\x94\x81\xE1 \xB3\xC4\xDB");
+  Save(dir, std::string("\x02") + "\x8F\xA5\xE2\xE0 \x88\xA2\xA0\xAD\xAE\xA2");
+  Save(dir, std::string("\x03") + "J\xFCrgen M\xFCller \x85\x9F");
+  Save(dir, std::string("\x04") + "\xD0\x9F\xD1\x91\xD1\x82\xD1\x80 \xE2\x82\xAC \xF0\x9F\x98\x80");
+  Save(dir, std::string("\x04") + "\xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80 \xE2\x82 \xC2\x85");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -265,5 +278,6 @@ int main(int argc, char** argv) {
   AreaListSeeds(root / "fuzz_area_list");
   MsgFileSeeds(root / "fuzz_msg_file");
   MsgNameSeeds(root / "fuzz_msg_names");
+  WebTextSeeds(root / "fuzz_web_text");
   return 0;
 }

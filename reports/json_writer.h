@@ -13,8 +13,8 @@ namespace vuno::reports {
 
 // Appends `text` as a JSON string, quotes included: '"' and '\' escaped, the control
 // characters as "\b", "\f", "\n", "\r", "\t" or "\u00xx", everything else as it
-// stands, and each byte that belongs to no valid UTF-8 sequence as U+FFFD, so a
-// document always parses.
+// stands, and each maximal part of a byte sequence that is no valid UTF-8 as one
+// U+FFFD (as the Unicode standard advises), so a document always parses.
 void AppendJsonString(std::string& out, std::string_view text);
 
 class JsonWriter {
