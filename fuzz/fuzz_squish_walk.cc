@@ -166,10 +166,7 @@ void CheckExtra(const Walked& w) {
   uint64_t by_weekday = 0;
   for (const uint64_t n : extra.weekdays()) by_weekday += n;
   VUNO_FUZZ_CHECK(by_weekday == dated);
-  const std::vector<vuno::scan::WriterEntry>& entries = w.writers.entries();
-  for (size_t i = 0; i < entries.size() && i < extra.lines().size(); ++i) {
-    VUNO_FUZZ_CHECK(extra.lines()[i].quoted <= extra.lines()[i].lines);
-  }
+  for (const vuno::scan::WriterLines& lines : extra.lines()) VUNO_FUZZ_CHECK(lines.quoted <= lines.lines);
   uint64_t busiest = 0;
   for (const vuno::scan::AreaWriter& writer : extra.areas()[0].writers) busiest += writer.messages;
   VUNO_FUZZ_CHECK(busiest <= tallied);
