@@ -108,12 +108,17 @@ size_t FieldLength(const char* field) {
 #endif
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// A subject's blank is the space alone, as in every other field of the board.
+bool IsBlank(char c) { return c == ' '; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The length of the reply mark at the start of `text`, or 0 when there is none.
+// The length of the reply mark at the start of `text`, or 0 when there is none. The
+// marks are the four forms the readers' programs write ("Re:", "RE:", "Re^2:",
+// "Re[2]:"); a subject in other letters is the writer's own text.
 size_t ReplyMarkLength(std::string_view text) {
-  if (text.size() < 3 || (text[0] != 'R' && text[0] != 'r') || (text[1] != 'E' && text[1] != 'e')) return 0;
+  if (text.size() < 3 || text[0] != 'R') return 0;
+  if (text[1] == 'E') return text[2] == ':' ? 3 : 0;
+  if (text[1] != 'e') return 0;
   size_t i = 2;
   if (text[i] == '^') {
     ++i;
@@ -540,12 +545,16 @@ void ExtraTally::Flush(TextTally<Width>& table, PendingText& pending) {
 }
 
 std::string_view NormaliseSubject(std::string_view subject) {
+  // The blanks before and after each mark go with it; a subject without a mark keeps
+  // its leading blanks.
+  bool marked = false;
   for (;;) {
     size_t i = 0;
     while (i < subject.size() && IsBlank(subject[i])) ++i;
     const size_t mark = ReplyMarkLength(subject.substr(i));
-    if (mark == 0) return subject.substr(i);
+    if (mark == 0) return marked ? subject.substr(i) : subject;
     subject.remove_prefix(i + mark);
+    marked = true;
   }
 }
 

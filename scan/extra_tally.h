@@ -280,8 +280,8 @@ class ExtraTally {
   Counting counting_;
 };
 
-// The subject with its leading reply marks ("Re:", "Re^2:", "Re[3]:", in any letter
-// case) and the blanks around them removed, so a thread counts as one subject.
+// The subject with its leading reply marks ("Re:", "RE:", "Re^2:", "Re[3]:") and the
+// blanks around them removed, so a thread counts as one subject.
 std::string_view NormaliseSubject(std::string_view subject);
 
 // The weekday of a date, 0 for Monday; -1 when there is no such day.

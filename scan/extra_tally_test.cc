@@ -23,13 +23,20 @@ TEST(NormaliseSubject, RemovesLeadingReplyMarksAndTheirBlanks) {
       {"Hello", "Hello"},
       {"Re: Hello", "Hello"},
       {"RE:Hello", "Hello"},
-      {"re: Re^2: RE[13]:  Hello ", "Hello "},
+      {"Re: Re^2: Re[13]:  RE: Hello ", "Hello "},
       {"  Re:   Hello", "Hello"},
+      {"  Hello", "  Hello"},        // blanks go only with a mark
+      {"Re:\tHello", "\tHello"},    // a tab is no blank
+      {"re: Hello", "re: Hello"},    // only the marks' own spellings
+      {"rE: Hello", "rE: Hello"},
+      {"RE^2: Hello", "RE^2: Hello"},
+      {"RE[2]: Hello", "RE[2]: Hello"},
       {"Re^:Hello", "Re^:Hello"},    // a mark needs its number
       {"Re[2 Hello", "Re[2 Hello"},
       {"Re Hello", "Re Hello"},
       {"Hello Re: there", "Hello Re: there"},
       {"Re:", ""},
+      {"Re:   ", ""},
       {"Reply: Hello", "Reply: Hello"},
       {"", ""},
   };

@@ -29,7 +29,8 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && std::memcmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// A blank is the space; a tab is a byte of the word or address it stands in.
+bool IsBlank(char c) { return c == ' '; }
 
 std::string_view CutAtNul(std::string_view text) {
   if (text.empty()) return text;

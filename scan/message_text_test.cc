@@ -172,6 +172,8 @@ TEST(TextFacts, Programs) {
       {"an empty PID falls back to the tear line", {.control = "\x01PID: ", .text = "--- Tear\r"}, "Tear"},
       {"long names are cut", {.control = long_pid}, std::string(kProgramBytes, 'P')},
       {"LFs in and before the name are passed over", {.control = "\x01PID: \n Gold\nED\n 1"}, "GoldED"},
+      {"a tab is no blank", {.control = "\x01PID: Tab\tEnd 1"}, "Tab\tEnd"},
+      {"nor in a tear line", {.text = "--- Tear\tX 2\r"}, "Tear\tX"},
       {"a long name with LFs is cut after 40 bytes of its own",
        {.control = long_pid_with_lf},
        std::string(20, 'P') + std::string(20, 'Q')},
@@ -203,6 +205,7 @@ TEST(TextFacts, OriginAddresses) {
       {"JAM OADDRESS", {.text = " * Origin: x (3:3/3)\r", .origin_address = "2:5030/7.1"}, NetAddress{2, 5030}},
       {"garbage MSGID", {.control = "\x01MSGID: <abc@example.com> 1", .text = " * Origin: x (1:1/1)\r"}, none},
       {"a quoted MSGID", {.control = "\x01MSGID: \"2:5020/1\" 1"}, none},
+      {"a MSGID address ends at a blank, not a tab", {.control = "\x01MSGID: 2:240/5\tabc"}, none},
       {"garbage origin", {.text = " * Origin: nothing here\r"}, none},
       {"no address at all", {.text = "hi\r"}, none},
   };
