@@ -113,8 +113,15 @@ BaseCheck ReadJamStateUnderLock(JamIo& io, JamState* state) {
   switch (CompleteUnindexedHeaders(io, *state)) {
     case OrphanCompletion::kNone:
       return BaseCheck::kSound;
-    case OrphanCompletion::kCompleted:
-      return ReadJamState(io, state);
+    case OrphanCompletion::kCompleted: {
+      // The completion and the append are one change of the base under one lock, as
+      // other software raises the counter once per session: the append writes the
+      // value the completion wrote, not one more.
+      const uint32_t counter = state->counter;
+      const BaseCheck again = ReadJamState(io, state);
+      state->counter = counter;
+      return again;
+    }
     case OrphanCompletion::kReadFailed:
       return BaseCheck::kReadFailed;
     case OrphanCompletion::kWriteFailed:
