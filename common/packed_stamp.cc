@@ -37,6 +37,6 @@ std::array<unsigned char, 4> PackDateTime(const LocalTime& t) {
   return stored;
 }
 
-std::array<unsigned char, 4> PackCurrentTime(Clock& clock) { return PackDateTime(clock.Now()); }
+std::array<unsigned char, 4> PackCurrentTime(Clock& clock, int64_t now) { return PackDateTime(clock.At(now)); }
 
 }  // namespace vuno

@@ -58,7 +58,8 @@ class CountedStamps {
 // stored as the even second below.
 std::array<unsigned char, 4> PackDateTime(const LocalTime& t);
 
-// PackDateTime of the clock's current local time.
-std::array<unsigned char, 4> PackCurrentTime(Clock& clock);
+// PackDateTime of the local time at `now`, the clock's seconds the caller read, so
+// that what else it stamps with that reading names the same second.
+std::array<unsigned char, 4> PackCurrentTime(Clock& clock, int64_t now);
 
 }  // namespace vuno

@@ -49,10 +49,11 @@ PostingResult PostRankingMessage(const PostingRequest& request, const messages::
     return result;
   }
   // Read under the lock, so that a poster beside this one cannot take the same serial.
-  const uint32_t serial =
-      NextSerial(static_cast<uint32_t>(clock.Seconds()), area.NewestSerialOf(request.address));
+  // The clock is read once: the serial and the header's date name the same second.
+  const int64_t now = clock.Seconds();
+  const uint32_t serial = NextSerial(static_cast<uint32_t>(now), area.NewestSerialOf(request.address));
   const std::string control = BuildControlInformation(texts, request.address, serial, request.charset);
-  const auto header = BuildMessageHeader(texts, request.origin, PackCurrentTime(clock));
+  const auto header = BuildMessageHeader(texts, request.origin, PackCurrentTime(clock, now));
   // A write that failed has been undone by the layer; one the system did not confirm
   // on disk may be lost with the next crash. Either way the sysop must hear of it.
   const msgbase::WriteResult written = message.message->Write(

@@ -138,6 +138,36 @@ TEST(Poster, TheSerialFollowsTheNewestOfTheSameAddress) {
   }
 }
 
+// A clock that moves on by a second at every reading, as a real one may between two.
+class TickingClock : public Clock {
+ public:
+  LocalTime Now() override { return At(Seconds()); }
+  int64_t Seconds() override { return kStart + readings_++; }
+  LocalTime At(int64_t seconds) override {
+    return MovedBy(CalendarTime(2026, 12, 22, 14, 5, 9), seconds - kStart);
+  }
+
+ private:
+  static constexpr int64_t kStart = 0x6949A1B2;
+  int64_t readings_ = 0;
+};
+
+TEST(Poster, TheSerialAndTheDateNameOneReadingOfTheClock) {
+  testing::TempDir dir;
+  ASSERT_TRUE(testing::SquishBuilder().Build().Write(dir.Path("stats"), testing::SuffixCase::kLower));
+  dir.WriteFile("user.lst", "  0003 => Anna\n");
+  PostingRequest request{dir.Path("stats"), {2, 240, 1234, 0}, "2:240/1234", dir.Path("user.lst"), std::nullopt};
+  TickingClock clock;
+  ASSERT_EQ(PostRankingMessage(request, messages::kCatalogueEn, clock).status, PostingResult::Status::kPosted);
+  auto files = testing::LoadSquishFiles(dir.Path("stats"));
+  ASSERT_TRUE(files);
+  const testing::SquishMessage m = testing::ReadSquish(files->sqd, files->sqi).messages.back().message;
+  const size_t serial_at = m.control.find("2:240/1234 ") + 11;
+  const int64_t serial = std::stoll(m.control.substr(serial_at, 8), nullptr, 16);
+  EXPECT_EQ(m.date_written, testing::StoredDate(2026, 12, 22, 14, 5, 9 + static_cast<int>(serial - 0x6949A1B2)))
+      << m.control;
+}
+
 TEST(Poster, MissingRankingPostsTheNotFoundText) {
   testing::TempDir dir;
   ASSERT_TRUE(testing::SquishBuilder().Build().Write(dir.Path("stats")));
