@@ -16,6 +16,10 @@ class ByteSource {
   // Copies up to `n` bytes from `offset` into `dst`. Returns the number of bytes
   // delivered: fewer than `n` at the end of the data or on a read error.
   virtual size_t ReadAt(uint64_t offset, unsigned char* dst, size_t n) = 0;
+  // The same, but a source whose bytes arrive over time (a pipe) hands over what has
+  // come, at least one byte before its end, instead of waiting for all `n`: a reader of
+  // lines then has each line as soon as it has come. 0 only at the end or on an error.
+  virtual size_t ReadSomeAt(uint64_t offset, unsigned char* dst, size_t n) { return ReadAt(offset, dst, n); }
   // How many bytes one read should ask for at least: large where every read costs a
   // system call, small where bytes are only copied out of a map.
   virtual size_t PreferredReadSize() const { return 128 * 1024; }

@@ -13,7 +13,7 @@ bool TextReader::Fill() {
   if (source_done_) return false;
   buffer_offset_ += buffer_len_;
   buffer_pos_ = 0;
-  buffer_len_ = source_.ReadAt(buffer_offset_, buffer_.data(), buffer_.size());
+  buffer_len_ = source_.ReadSomeAt(buffer_offset_, buffer_.data(), buffer_.size());
   if (buffer_len_ == 0) {
     source_done_ = true;
     return false;

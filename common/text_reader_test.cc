@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace vuno {
@@ -70,6 +71,37 @@ TEST(TextReader, ReadsAcrossBufferBoundaries) {
   ASSERT_EQ(pieces.size(), 20000u);
   EXPECT_EQ(pieces[19999].text, "line 19999\n");
   EXPECT_EQ(pieces[19999].position_after, file.size());
+}
+
+// A pipe whose writer has written two bytes at a time: each line must be had without
+// waiting for the bytes after it, which may not have been written yet.
+class TrickleSource : public MemoryByteSource {
+ public:
+  using MemoryByteSource::MemoryByteSource;
+  size_t ReadAt(uint64_t, unsigned char*, size_t) override {
+    ADD_FAILURE() << "a read that waits for the whole buffer";
+    return 0;
+  }
+  size_t ReadSomeAt(uint64_t offset, unsigned char* dst, size_t n) override {
+    const size_t got = MemoryByteSource::ReadAt(offset, dst, n < 2 ? n : 2);
+    delivered = std::max<uint64_t>(delivered, offset + got);
+    return got;
+  }
+  uint64_t delivered = 0;
+};
+
+TEST(TextReader, HandsOverEachLineOfAPipeAsItComes) {
+  const std::string file = "one\r\ntwo\n" + std::string(300, 'x') + "\nlast";
+  TrickleSource source(std::vector<unsigned char>(file.begin(), file.end()));
+  TextReader reader(source);
+  std::string piece;
+  ASSERT_TRUE(reader.ReadPiece(piece));
+  EXPECT_EQ(piece, "one\n");
+  EXPECT_LE(source.delivered, 6u);
+  std::vector<std::string> rest;
+  while (reader.ReadPiece(piece)) rest.push_back(piece);
+  EXPECT_EQ(rest, (std::vector<std::string>{"two\n", std::string(254, 'x'), std::string(46, 'x') + "\n", "last"}));
+  EXPECT_TRUE(reader.at_eof());
 }
 
 TEST(TextReader, EmptyFileGivesNoPiece) { EXPECT_TRUE(ReadAll("").empty()); }

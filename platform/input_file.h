@@ -25,9 +25,12 @@ class InputFile : public ByteSource {
   InputFile& operator=(const InputFile&) = delete;
 
   size_t ReadAt(uint64_t offset, unsigned char* dst, size_t n) override;
+  size_t ReadSomeAt(uint64_t offset, unsigned char* dst, size_t n) override;
   std::optional<uint64_t> Size() override;
   bool writable() const { return writable_; }
   int fd() const { return fd_; }
+  // A plain file, whose bytes are all there: no read of it waits for a writer.
+  bool regular() const { return regular_; }
   // The size the file had when it was opened.
   uint64_t size_at_open() const { return size_at_open_; }
   // Hands the descriptor over to the caller, who closes it; the file is then closed to
@@ -35,10 +38,12 @@ class InputFile : public ByteSource {
   int Release();
 
  private:
-  InputFile(int fd, bool writable, uint64_t size) : fd_(fd), writable_(writable), size_at_open_(size) {}
+  InputFile(int fd, bool writable, bool regular, uint64_t size)
+      : fd_(fd), writable_(writable), regular_(regular), size_at_open_(size) {}
 
   int fd_;
   bool writable_;
+  bool regular_;
   uint64_t size_at_open_;
   bool sequential_only_ = false;  // pipes: offsets must follow each other
   uint64_t sequential_position_ = 0;

@@ -42,7 +42,8 @@ std::unique_ptr<InputFile> InputFile::Open(const std::string& path, Kind kind, A
     if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   }
   return std::unique_ptr<InputFile>(
-      new InputFile(fd, access == Access::kReadWrite, S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0));
+      new InputFile(fd, access == Access::kReadWrite, S_ISREG(st.st_mode),
+                    S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0));
 }
 
 InputFile::~InputFile() {
@@ -80,6 +81,28 @@ size_t InputFile::ReadAt(uint64_t offset, unsigned char* dst, size_t n) {
     got += static_cast<size_t>(r);
   }
   return got;
+}
+
+size_t InputFile::ReadSomeAt(uint64_t offset, unsigned char* dst, size_t n) {
+  if (regular_ || n == 0) return ReadAt(offset, dst, n);
+  // One read that has bytes: a pipe or a terminal hands over what its writer has
+  // written so far.
+  for (;;) {
+    ssize_t r;
+    if (!sequential_only_) {
+      r = ::pread(fd_, dst, n, static_cast<off_t>(offset));
+      if (r < 0 && errno == ESPIPE) {
+        sequential_only_ = true;
+        continue;
+      }
+    } else {
+      if (offset != sequential_position_) return 0;
+      r = ::read(fd_, dst, n);
+      if (r > 0) sequential_position_ += static_cast<uint64_t>(r);
+    }
+    if (r < 0 && errno == EINTR) continue;
+    return r > 0 ? static_cast<size_t>(r) : 0;
+  }
 }
 
 }  // namespace vuno::platform

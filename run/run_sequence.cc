@@ -253,7 +253,8 @@ void Scan(RunState& state) {
       .clock = &state.clock,
       .modified_time = platform::ModifiedTime,
       .extra = state.extra.get(),
-      .read_ahead = &read_ahead,
+      // Looking ahead in a list fed through a pipe would wait for lines still to come.
+      .read_ahead = state.area_list->regular() ? &read_ahead : nullptr,
       .open_directory = [](const std::string& path) { return platform::OpenMessageDirectory(path); },
   };
   if (scan::ScanAreas(input, reporter, state.writers, *state.days, state.counters) ==

@@ -1,13 +1,18 @@
 // Whole runs of the four programs: console streams, log, configuration and reports
 // compared byte for byte, clock fields masked by form.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "testing/text_match.h"
 #include "testing/user_file_builder.h"
@@ -144,6 +149,42 @@ TEST_P(RunSequence, WriteBackReplacesTheBlockWithTheRunsTime) {
   EXPECT_EQ(std::stoi(m[1].str()), date.tm_mday);
   EXPECT_EQ(std::stoi(m[2].str()), date.tm_mon + 1);
   EXPECT_EQ(std::stoi(m[3].str()), date.tm_year);
+}
+
+// A list that comes through a pipe (a script that writes the areas as it finds them)
+// has each area walked once its line has come, not when the list has ended: its log
+// line holds the time of the walk. The test writes the second line three seconds on.
+TEST_P(RunSequence, AnAreaOfAListFedThroughAPipeIsWalkedWhenItsLineHasCome) {
+  using namespace std::chrono_literals;
+  const Program& p = GetParam();
+  Board board;
+  board.AddArea("net", {Arrived("Anna", 2026, 12, 20)});
+  ASSERT_EQ(::mkfifo(board.dir.Path("liste.lst").c_str(), 0666), 0);
+  const int feed = ::open(board.dir.Path("liste.lst").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(feed, 0);
+  ASSERT_EQ(::write(feed, "net\n", 4), 4);
+  testing::RunRequest request;
+  request.timeout = 30s;
+  request.while_running = [&](pid_t) {
+    std::this_thread::sleep_for(3s);
+    (void)!::write(feed, "gone\n", 5);
+    ::close(feed);
+  };
+  const time_t fed = ::time(nullptr);
+  const testing::RunResult run = board.RunWith(p, request);
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const std::string log = board.Read("VUNO.LOG");
+  const size_t at = log.find(Pick(p, " Processing net.SQD", " Bearbeite net.SQD"));
+  ASSERT_NE(at, std::string::npos) << log;
+  ASSERT_GE(at, 8u);
+  std::tm fed_at{};
+  ASSERT_NE(::localtime_r(&fed, &fed_at), nullptr);
+  const int logged = std::stoi(log.substr(at - 8, 2)) * 3600 + std::stoi(log.substr(at - 5, 2)) * 60 +
+                     std::stoi(log.substr(at - 2, 2));
+  const int since_fed = (logged - (fed_at.tm_hour * 3600 + fed_at.tm_min * 60 + fed_at.tm_sec) + 86400) % 86400;
+  EXPECT_LE(since_fed, 2) << log;
+  EXPECT_NE(log.find("gone.SQD"), std::string::npos) << log;  // the line after it was read too
 }
 
 // Without StartLog the block goes on a line of its own at the end; a last line without
