@@ -68,17 +68,21 @@ std::string RewriteLastRun(std::string_view file, int64_t start_log,
                            const messages::Catalogue& texts, const LocalTime& t) {
   const std::string_view line_end = LineEndOf(file);
   const std::string block = LastRunBlock(texts, t, line_end);
+  // A Ctrl-Z ends the file for the reader: the block goes before it, where the next
+  // run reads it, and what the sysop keeps behind it stays behind it.
+  const std::string_view text = file.substr(0, std::min(file.find('\x1A'), file.size()));
   std::string out;
   if (start_log > 0) {
-    const size_t position = std::min<uint64_t>(static_cast<uint64_t>(start_log), file.size());
-    out.append(file.substr(0, position));
+    const size_t position = std::min<uint64_t>(static_cast<uint64_t>(start_log), text.size());
+    out.append(text.substr(0, position));
     out.append(block);
-    out.append(file.substr(OldBlockEnd(file, position)));
+    out.append(file.substr(OldBlockEnd(text, position)));
     return out;
   }
-  out.append(file);
+  out.append(text);
   if (!out.empty() && out.back() != '\n') out.append(line_end);
   out.append(block);
+  out.append(file.substr(text.size()));
   return out;
 }
 

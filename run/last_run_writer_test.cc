@@ -37,6 +37,11 @@ TEST(LastRunWriter, ReplacesTheOldBlockWhateverItsWidth) {
        "LastDay 21\r\nLastMon 12\r\nLastYea 126\r\nLastHou 09\r\nLastMin 00\r\nLastSec 00", ""},
       {"more than six last-run lines: only six replaced",
        "LastDay 1\nLastDay 2\nLastDay 3\nLastDay 4\nLastDay 5\nLastDay 6\n", "LastDay 7\r\n"},
+      // The reader stops at a Ctrl-Z: the block's last line ends there, and the lines
+      // the sysop put behind it stay unread.
+      {"block ended by a Ctrl-Z",
+       "LastDay 21\r\nLastMon 12\r\nLastYea 126\r\nLastHou 09\r\nLastMin 00\r\nLastSec 00", "\x1A\r\nNoTone\r\n"},
+      {"a Ctrl-Z right below StartLog", "", "\x1A"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -50,6 +55,9 @@ TEST(LastRunWriter, WithoutStartLogTheBlockIsAppendedOnItsOwnLine) {
   EXPECT_EQ(RewriteLastRun("SetAuto\n", 0, kTexts, t), "SetAuto\n" + block);
   EXPECT_EQ(RewriteLastRun("SetAuto\nNoTone", 0, kTexts, t), "SetAuto\nNoTone\n" + block);
   EXPECT_EQ(RewriteLastRun("", 0, kTexts, t), block);
+  // Before the Ctrl-Z that ends the file for the reader, so the next run reads it.
+  EXPECT_EQ(RewriteLastRun("SetAuto\n\x1A", 0, kTexts, t), "SetAuto\n" + block + "\x1A");
+  EXPECT_EQ(RewriteLastRun("SetAuto\n\x1A\nNoTone\n", 0, kTexts, t), "SetAuto\n" + block + "\x1A\nNoTone\n");
 }
 
 TEST(LastRunWriter, LineEndOfTheFile) {
