@@ -11,7 +11,7 @@ enum class ExitCode : int {
   kAnotherRunWorking = 75,     // another run held the board's lock for the whole wait
   kEchoAreaOpenFailed = 101,   // posting: the echo area cannot be opened
   kPostingOutOfMemory = 102,   // posting: no memory for the message text
-  kNoDayTable = 128,           // single-tasking builds: the day table cannot be had
+  kNoMemory = 128,             // no memory: for the day table at start, or for the tally later
   kMessageCreateFailed = 193,  // posting: no new message can be opened
   kNoAreaList = 251,           // the area list cannot be opened
   kOutputOpenFailed = 253,     // log, MSG.LST, USER.LST or the bulletin cannot be opened

@@ -3,8 +3,10 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <new>
 
 #include "platform/background_jobs.h"
+#include "platform/process_exit.h"
 
 namespace vuno::platform {
 
@@ -34,7 +36,11 @@ struct BackgroundJobs::State {
       std::function<void()> job = std::move(jobs.front());
       jobs.pop_front();
       lock.unlock();
-      job();
+      try {
+        job();
+      } catch (const std::bad_alloc&) {
+        EndForWantOfMemory();
+      }
       job = nullptr;
       lock.lock();
       --unfinished;

@@ -1,11 +1,16 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <thread>
 #include <vector>
 
 #include "platform/background_jobs.h"
+#include "platform/process_exit.h"
+#include "platform/worker.h"
 
 namespace vuno::platform {
 namespace {
@@ -49,6 +54,27 @@ TEST(BackgroundJobsThreaded, RunsJobsInTurnBesideTheCaller) {
   EXPECT_EQ(overlaps, 0);
   ASSERT_EQ(order.size(), 20u);
   for (int n = 0; n < 20; ++n) EXPECT_EQ(order[static_cast<size_t>(n)], n);
+}
+
+// A job that finds no memory, on a worker's thread or in the background, ends the run
+// the way the run asked for, not with the abort of an exception nobody catches.
+TEST(BackgroundJobsThreadedDeathTest, AJobWithoutMemoryEndsTheRunAsTheRunAsked) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto end_with_42 = [] { ::_exit(42); };
+  EXPECT_EXIT(
+      {
+        SetOutOfMemoryEnd(end_with_42);
+        Worker::Start([] { throw std::bad_alloc(); }, 0).Join();
+      },
+      ::testing::ExitedWithCode(42), "");
+  EXPECT_EXIT(
+      {
+        SetOutOfMemoryEnd(end_with_42);
+        BackgroundJobs jobs;
+        jobs.Submit([] { throw std::bad_alloc(); });
+        jobs.Drain();
+      },
+      ::testing::ExitedWithCode(42), "");
 }
 
 }  // namespace

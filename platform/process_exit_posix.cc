@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <mutex>
 
 #include "platform/fresh_file.h"
@@ -7,6 +9,17 @@
 #include "platform/process_exit.h"
 
 namespace vuno::platform {
+
+namespace {
+std::atomic<OutOfMemoryEnd> out_of_memory_end{nullptr};
+}  // namespace
+
+void SetOutOfMemoryEnd(OutOfMemoryEnd end) { out_of_memory_end.store(end); }
+
+void EndForWantOfMemory() {
+  if (const OutOfMemoryEnd end = out_of_memory_end.load()) end();
+  std::abort();
+}
 
 void EndProcess(ExitCode code) {
   // A second thread that ends the process at the same moment waits here and never

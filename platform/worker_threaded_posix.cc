@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <mutex>
+#include <new>
 
+#include "platform/process_exit.h"
 #include "platform/worker.h"
 
 namespace vuno::platform {
@@ -22,7 +24,11 @@ namespace {
 constexpr size_t kLeastStackBytes = size_t{256} * 1024;
 
 void* RunJob(void* arg) {
-  static_cast<Worker::State*>(arg)->job();
+  try {
+    static_cast<Worker::State*>(arg)->job();
+  } catch (const std::bad_alloc&) {
+    EndForWantOfMemory();
+  }
   return nullptr;
 }
 

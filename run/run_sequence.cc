@@ -56,7 +56,7 @@ void CreateDayTable(RunState& state) {
     state.days = std::make_unique<scan::DayTally>(state.profile.day_tally_base_year);
   } catch (const std::bad_alloc&) {
     WriteStandardError(state.texts.MsgNoMemory);
-    platform::EndProcess(ExitCode::kNoDayTable);
+    platform::EndProcess(ExitCode::kNoMemory);
   }
 }
 
@@ -332,11 +332,16 @@ void CloseFiles(RunState& state) {
   OutputFile::CloseAll();
 }
 
-}  // namespace
+// The texts of the run, for the end of a run that finds no memory; the catalogue lives
+// as long as the process.
+const messages::Catalogue* no_memory_texts = nullptr;
 
-void RunProgram(int argc, char** argv, const ProgramParts& parts) {
-  platform::SecureStandardStreams();
-  RunState state(parts);
+void EndWithoutMemory() {
+  WriteStandardError(no_memory_texts->MsgNoMemory);
+  platform::EndProcess(ExitCode::kNoMemory);
+}
+
+[[noreturn]] void Run(RunState& state, int argc, char** argv) {
   const messages::Catalogue& t = state.texts;
 
   AnswerInformationSwitches(state, argc, argv);
@@ -397,6 +402,23 @@ void RunProgram(int argc, char** argv, const ProgramParts& parts) {
   CloseFiles(state);
   if (time_stored && PostingWanted(state)) state.posting(state);
   platform::EndProcess(ExitCode::kCompleted);
+}
+
+}  // namespace
+
+void RunProgram(int argc, char** argv, const ProgramParts& parts) {
+  platform::SecureStandardStreams();
+  no_memory_texts = &parts.texts;
+  platform::SetOutOfMemoryEnd(&EndWithoutMemory);
+  // A tally that cannot grow (or any other want of memory past the day table) ends
+  // the run with the text of the day table's, its files flushed and closed, and
+  // without the write-back, so the next run counts the same messages again.
+  try {
+    RunState state(parts);
+    Run(state, argc, argv);
+  } catch (const std::bad_alloc&) {
+    platform::EndForWantOfMemory();
+  }
 }
 
 void LogTimed(RunState& state, std::string_view format, std::string_view text) {
