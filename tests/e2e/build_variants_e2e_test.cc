@@ -45,10 +45,13 @@ TEST(BuildVariants, SingleTaskingProgramsEndWith128WithoutTheirDayTable) {
       request.working_dir = board.dir.path();
       const testing::RunResult run = testing::RunProgram(request);
       if (run.exit_code != 128) continue;
-      seen = true;
-      EXPECT_EQ(run.err, Banner(p) + (p.german ? "\a\nNicht gen\x81gend Speicherplatz vorhanden"
-                                                 : "\a\nInsufficient memory available"));
+      // Below that limit the program may find no memory even before its banner; it
+      // ends the same way, only without the banner.
+      const std::string text =
+          p.german ? "\a\nNicht gen\x81gend Speicherplatz vorhanden" : "\a\nInsufficient memory available";
+      EXPECT_TRUE(run.err == text || run.err == Banner(p) + text) << run.err;
       EXPECT_FALSE(board.Exists("VUNO.LOG"));
+      seen = run.err == Banner(p) + text;
     }
     EXPECT_TRUE(seen);
   }
