@@ -15,4 +15,9 @@ bool WriteStandardError(std::string_view text);
 // numbers and receive console text. Called first thing.
 void SecureStandardStreams();
 
+// A write that fails (to a console pipe whose reader has gone, or past the file size
+// limit of `ulimit -f`) comes back as an error the run reports, as on a full disk,
+// instead of a signal that ends the run half way, its files unflushed.
+void KeepWriteFailuresAsErrors();
+
 }  // namespace vuno::platform

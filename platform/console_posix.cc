@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,13 @@ void SecureStandardStreams() {
     } while (opened < 0 && errno == EINTR);
     if (opened >= 0 && opened != fd) ::close(opened);
   }
+}
+
+void KeepWriteFailuresAsErrors() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (const int signal : {SIGPIPE, SIGXFSZ}) ::sigaction(signal, &ignore, nullptr);
 }
 
 bool WriteStandardOutput(std::string_view text) { return WriteAll(STDOUT_FILENO, text); }

@@ -408,6 +408,7 @@ void EndWithoutMemory() {
 
 void RunProgram(int argc, char** argv, const ProgramParts& parts) {
   platform::SecureStandardStreams();
+  platform::KeepWriteFailuresAsErrors();
   no_memory_texts = &parts.texts;
   platform::SetOutOfMemoryEnd(&EndWithoutMemory);
   // A tally that cannot grow (or any other want of memory past the day table) ends

@@ -95,6 +95,7 @@ RunResult RunProgram(const RunRequest& request) {
     return result;
   }
 
+  if (request.output_reader_gone) CloseFd(out_pipe[0]);
   const pid_t pid = fork();
   if (pid < 0) {
     result.error = std::string("fork: ") + strerror(errno);
@@ -123,11 +124,11 @@ RunResult RunProgram(const RunRequest& request) {
       ChildFail(fail_pipe[1], "chdir");
     }
     if (request.file_size_limit.has_value()) {
-      struct sigaction ignore {};
-      ignore.sa_handler = SIG_IGN;
-      sigemptyset(&ignore.sa_mask);
+      struct sigaction by_default {};
+      by_default.sa_handler = SIG_DFL;
+      sigemptyset(&by_default.sa_mask);
       const rlimit limit{*request.file_size_limit, *request.file_size_limit};
-      if (sigaction(SIGXFSZ, &ignore, nullptr) != 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+      if (sigaction(SIGXFSZ, &by_default, nullptr) != 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0) {
         ChildFail(fail_pipe[1], "setrlimit");
       }
     }

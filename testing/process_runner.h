@@ -27,9 +27,12 @@ struct RunRequest {
   std::chrono::milliseconds timeout{60000};  // then the child's process group is killed
   // The child starts with descriptors 0, 1 and 2 closed (out and err stay empty).
   bool close_standard_streams = false;
-  // RLIMIT_FSIZE of the child, with SIGXFSZ ignored, so a write past it fails as on a
-  // full disk.
+  // RLIMIT_FSIZE of the child, SIGXFSZ left to the program, which must not be ended
+  // by it: a write past the limit then fails as on a full disk.
   std::optional<uint64_t> file_size_limit;
+  // Standard output is a pipe whose reader has gone before the child starts: every
+  // write to it fails (and raises SIGPIPE, left at its default).
+  bool output_reader_gone = false;
   // The child gives up root for this user (and its group of the same number) before
   // it starts the program, so a test run as root can meet a file it may not write.
   std::optional<uid_t> run_as_user;

@@ -76,6 +76,24 @@ TEST_P(Failures, ClosedStandardStreamsNeverReachTheConfiguration) {
   EXPECT_NE(board.Read("VUNO.LOG").find("MSG/sec\n\n"), std::string::npos);
 }
 
+// `vuno | head -1` from a script: the console's reader goes away, and the run still
+// counts, writes its reports and stores its time (SIGPIPE would end it half way).
+TEST_P(Failures, AConsolePipeWithoutReaderDoesNotEndTheRun) {
+  const Program& p = GetParam();
+  Board board;
+  AddAnArea(board);
+  board.Write("vuno.cfg", kSetAutoConfig);
+  testing::RunRequest request;
+  request.output_reader_gone = true;
+  const testing::RunResult run = board.RunWith(p, request);
+  ASSERT_TRUE(run.started) << run.error;
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(board.Read("user.lst"), "  0002 => Anna\n  0001 => Bob\n");
+  EXPECT_NE(board.Read("vuno.cfg"), kSetAutoConfig);
+  EXPECT_NE(board.Read("VUNO.LOG").find("MSG/sec\n\n"), std::string::npos);
+}
+
 // A FIFO without a reader, or a folder, where the run writes a file: the file's own
 // "cannot open" text and exit, within seconds. A FIFO read as vuno.cfg has no writer
 // and reads as an empty configuration; /dev/null takes the log as before.
@@ -122,7 +140,7 @@ TEST_P(Failures, FifosAndFoldersWhereFilesBelong) {
   }
 }
 
-// A full disk, made by RLIMIT_FSIZE with SIGXFSZ ignored, so a write past the limit
+// A full disk, made by RLIMIT_FSIZE (SIGXFSZ left to the program), so a write past the limit
 // fails as it does when the disk is full. The file that fails is the one made larger
 // than the limit.
 TEST_P(Failures, FullDiskIsReportedAndTheLastRunIsNotStored) {

@@ -126,7 +126,7 @@ TEST_P(JamPosting, LockHeldForTheWholeWaitEndsWith193AndLeavesTheBase) {
   EXPECT_EQ(after.jdx, before.jdx);
 }
 
-// A full disk (RLIMIT_FSIZE with SIGXFSZ ignored) when the text, the header or the
+// A full disk (RLIMIT_FSIZE, SIGXFSZ left to the program) when the text, the header or the
 // index would grow past it: exit 193 and every file of the base as it was.
 TEST_P(JamPosting, FullDiskEndsWith193AndLeavesTheBase) {
   const Program& p = GetParam();

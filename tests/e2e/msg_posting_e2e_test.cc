@@ -97,7 +97,7 @@ TEST_P(MsgPosting, TheSameMessageAsIntoSquish) {
   EXPECT_NE(rescan.out.find("stats/   ...   4"), std::string::npos) << rescan.out;
 }
 
-// A full disk (RLIMIT_FSIZE with SIGXFSZ ignored) when the message is written: exit
+// A full disk (RLIMIT_FSIZE, SIGXFSZ left to the program) when the message is written: exit
 // 193 and no file more under a message's name.
 TEST_P(MsgPosting, FullDiskEndsWith193AndLeavesNoMessage) {
   const Program& p = GetParam();
