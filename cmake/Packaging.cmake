@@ -9,17 +9,20 @@ set(VUNO_PACKAGE_CONTACT "the vuno project <vuno@example.invalid>"
     CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_PACKAGE_CONTACT "${VUNO_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "writer ranking and message statistics for Squish message areas")
+    "writer ranking and message statistics for Squish, JAM and *.MSG areas")
 set(CPACK_PACKAGE_DESCRIPTION
-    "vuno counts the messages that arrived in the Squish message areas of a
-FidoNet-style bulletin board since its previous run, per writer and per day.
+    "vuno counts the messages that arrived in the Squish, JAM and *.MSG message
+areas of a FidoNet-style bulletin board since its previous run, per writer and per day.
 It ranks the board's own users by their number of messages and writes the
 ranking as a plain list and as a MECCA bulletin, writes the daily, monthly
 and yearly totals, and can post the ranking into an echo area.
 .
 Four programs: vuno and vuno-de (English and German texts, post the ranking),
 vuno-dos and vuno-dos-de (single-tasking, no posting). The helper vuno-areas
-lists the Squish bases of a husky or Squish tosser configuration.")
+lists the areas of a husky or Squish tosser configuration.
+.
+vuno reads and writes JAM message bases. JAM(mbp) - Copyright 1993 Joaquim
+Homrighausen, Andrew Milner, Mats Birch, Mats Wallin. ALL RIGHTS RESERVED.")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
