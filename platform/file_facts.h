@@ -15,4 +15,9 @@ std::optional<uint64_t> SizeOfOpenFile(int fd);
 // there is no such file (or it cannot be looked at).
 std::optional<int64_t> ModifiedTime(const std::string& path);
 
+// The same for a plain file only (links followed): empty for a folder, a FIFO or a
+// device, so that such a thing named like a base never wins over the base's file of
+// the other letter case.
+std::optional<int64_t> PlainFileModifiedTime(const std::string& path);
+
 }  // namespace vuno::platform

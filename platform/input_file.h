@@ -12,7 +12,9 @@ namespace vuno::platform {
 
 class InputFile : public ByteSource {
  public:
-  enum class Kind { kAny, kRegularOnly };
+  // kFedByWriter: a FIFO is opened again, waiting for its writer, as a list a script
+  // feeds must be (its read would otherwise end before the first line was written).
+  enum class Kind { kAny, kRegularOnly, kFedByWriter };
   enum class Access { kRead, kReadWrite };
 
   // Null when the file cannot be opened (or is not a plain file under kRegularOnly).

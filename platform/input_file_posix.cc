@@ -28,6 +28,14 @@ std::unique_ptr<InputFile> InputFile::Open(const std::string& path, Kind kind, A
     ::close(fd);
     return nullptr;
   }
+  if (kind == Kind::kFedByWriter && S_ISFIFO(st.st_mode)) {
+    ::close(fd);
+    do {
+      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return nullptr;
+    return std::unique_ptr<InputFile>(new InputFile(fd, false, false, 0));
+  }
   if (access == Access::kReadWrite && !S_ISREG(st.st_mode)) {
     // Only a plain file is ever updated. A FIFO opened for reading and writing would
     // be its own writer, so reading it would wait forever; read-only, it ends when

@@ -111,7 +111,13 @@ class PosixMessageDirectory : public MessageDirectory {
     if (!regular_[index]) {
       // A link, or a file system that does not say: what the name leads to decides.
       struct stat st {};
-      if (::fstatat(fd_, name, &st, 0) != 0) return {Opened::Status::kFailed, nullptr};
+      if (::fstatat(fd_, name, &st, 0) != 0) {
+        // A link that leads nowhere is no file of the area; a file that cannot be
+        // looked at is one that cannot be read.
+        struct stat link {};
+        const bool dangling = ::fstatat(fd_, name, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode);
+        return {dangling ? Opened::Status::kNotRegular : Opened::Status::kFailed, nullptr};
+      }
       if (!S_ISREG(st.st_mode)) return {Opened::Status::kNotRegular, nullptr};
     }
     // Not blocking, should the name have been given to a FIFO since it was listed.

@@ -38,7 +38,8 @@ TEST(MessageDirectory, ListsEveryNameAndOpensOnlyPlainFiles) {
     bool timed;
   } cases[] = {
       {"2.msg", Status::kOpened, true},      {"3.msg", Status::kOpened, true},
-      {"4.msg", Status::kFailed, false},     {"5.msg", Status::kNotRegular, false},
+      {"4.msg", Status::kNotRegular, false},  // a link to nothing is no file of the area
+      {"5.msg", Status::kNotRegular, false},
       {"6.msg", Status::kNotRegular, false},
   };
   for (const Case& c : cases) {

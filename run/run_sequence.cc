@@ -137,7 +137,9 @@ void ExamineSwitches(RunState& state, int argc, char** argv) {
     if (arg.size() < 2 || arg[0] != '-' || (arg[1] != 'c' && arg[1] != 'l')) continue;
     std::string name(arg.substr(2));
     if (name.empty() && i + 1 < argc && argv[i + 1][0] != '-') name = argv[i + 1];
-    std::unique_ptr<InputFile> file = InputFile::Open(name);
+    // An area list that is a FIFO waits for the script that writes it.
+    std::unique_ptr<InputFile> file =
+        InputFile::Open(name, arg[1] == 'l' ? InputFile::Kind::kFedByWriter : InputFile::Kind::kAny);
     if (!file) {
       Err(state.texts.MsgOpenFailed, {name});
       WriteStandardError(arg[1] == 'c' ? state.texts.MsgTryConfig : state.texts.MsgTryAreaList);
@@ -152,7 +154,7 @@ void ExamineSwitches(RunState& state, int argc, char** argv) {
 }
 
 void OpenAreaList(RunState& state) {
-  if (!state.area_list) state.area_list = InputFile::Open(kDefaultAreaList);
+  if (!state.area_list) state.area_list = InputFile::Open(kDefaultAreaList, InputFile::Kind::kFedByWriter);
   if (!state.area_list) {
     WriteStandardError(state.texts.MsgNoAreaList);
     platform::EndProcess(ExitCode::kNoAreaList);
@@ -251,7 +253,7 @@ void Scan(RunState& state) {
       .stop_on_error = s.StopOnError,
       .open_data_file = platform::MappedFile::Open,
       .clock = &state.clock,
-      .modified_time = platform::ModifiedTime,
+      .modified_time = platform::PlainFileModifiedTime,
       .extra = state.extra.get(),
       // Looking ahead in a list fed through a pipe would wait for lines still to come.
       .read_ahead = state.area_list->regular() ? &read_ahead : nullptr,

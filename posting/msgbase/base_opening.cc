@@ -40,7 +40,7 @@ std::unique_ptr<platform::SquishFile> OpenEitherSpelling(const std::string& base
 bool LowerSpellingIsNewer(const std::string& base_path, const char* upper, const char* lower) {
   const std::string upper_name = base_path + upper;
   const std::string lower_name = base_path + lower;
-  return &NewerSpelling(upper_name, lower_name, platform::ModifiedTime) == &lower_name;
+  return &NewerSpelling(upper_name, lower_name, platform::PlainFileModifiedTime) == &lower_name;
 }
 
 }  // namespace vuno::msgbase

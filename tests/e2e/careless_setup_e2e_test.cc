@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "testing/user_file_builder.h"
 #include "tests/e2e/e2e_board.h"
@@ -59,6 +60,55 @@ TEST_P(CarelessSetup, UserFileThatIsNoPlainFileIsNotRead) {
         << run.err;
     EXPECT_EQ(board.Read("user.lst"), "  0002 => Anna\n  0001 => Bob\n");
   }
+}
+
+// The area list is a FIFO a script writes, started after vuno: the run waits for the
+// script and counts what it lists, rather than ending at once with no area and
+// storing a time that skips the period.
+TEST_P(CarelessSetup, AnAreaListThatIsAFifoWaitsForItsWriter) {
+  const Program& p = GetParam();
+  Board board;
+  AddAnArea(board);
+  const std::string list = board.dir.Path("liste.lst");
+  ASSERT_EQ(unlink(list.c_str()), 0);
+  ASSERT_EQ(mkfifo(list.c_str(), 0666), 0);
+  testing::RunRequest request;
+  request.timeout = 20s;
+  bool fed = false;
+  request.while_running = [&](pid_t) {
+    std::this_thread::sleep_for(300ms);
+    // Not blocking: a run that did not wait has no reader left to open against.
+    for (int i = 0; i < 200 && !fed; ++i, std::this_thread::sleep_for(25ms)) {
+      const int writer = open(list.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer < 0) continue;
+      fed = write(writer, "net\n", 4) == 4;
+      close(writer);
+    }
+  };
+  const testing::RunResult run = board.RunWith(p, request);
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_TRUE(fed);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.out.find(" net.SQD   ...   3"), std::string::npos) << run.out;
+  EXPECT_EQ(board.Read("user.lst"), "  0002 => Anna\n  0001 => Bob\n");
+}
+
+// A folder named like a base in the other letter case, made after the base: the base's
+// own file is read, and (threaded programs) the ranking posted into it.
+TEST_P(CarelessSetup, ATwinThatIsNoFileDoesNotHideTheBase) {
+  const Program& p = GetParam();
+  Board board;
+  AddAnArea(board);
+  board.AddArea("stats", {Arrived("Sysop", 2026, 12, 1)});
+  board.Write("vuno.cfg", "Address 2:240/1\r\nEchoArea stats\r\n");
+  board.dir.MakeDir("net.sqd");
+  board.dir.MakeDir("stats.sqd");
+  const std::string echo_before = board.Read("stats.SQD");
+  const testing::RunResult run = board.Run(p);
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find(" net.SQD   ...   3"), std::string::npos) << run.out;
+  EXPECT_EQ(board.Read("user.lst"), "  0002 => Anna\n  0001 => Bob\n");
+  EXPECT_EQ(board.Read("stats.SQD") != echo_before, p.threaded);
 }
 
 // An editor that writes UTF-8 with a byte-order mark put it before the first line of
