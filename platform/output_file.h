@@ -5,6 +5,7 @@
 // remembered, so the run can tell a full disk from a report that was written.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,17 +34,24 @@ class OutputFile {
   // the close failed.
   bool Close();
 
+  // When this file's first failure happened among all output files' failures: 1 for
+  // the first failure of the process, 2 for the next; 0 while nothing failed. The run
+  // names the file that failed first.
+  uint64_t failure_order() const;
+
   // Flushes and closes every open output file. Called by the process exit path.
   static void CloseAll();
 
  private:
   explicit OutputFile(int fd);
   void FlushLocked();
+  void Fail();  // under mutex_
   void CloseLocked();
 
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   int fd_;
   bool failed_ = false;
+  uint64_t failure_order_ = 0;
   std::string buffer_;
   OutputFile* prev_ = nullptr;  // registry of open files
   OutputFile* next_ = nullptr;

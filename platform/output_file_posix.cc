@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "platform/output_file.h"
@@ -16,6 +17,7 @@ std::mutex& RegistryMutex() {
   return mutex;
 }
 OutputFile* registry_head = nullptr;
+std::atomic<uint64_t> failures{0};
 
 }  // namespace
 
@@ -61,17 +63,27 @@ void OutputFile::Write(std::string_view bytes) {
   if (buffer_.size() >= kFlushThreshold) FlushLocked();
 }
 
+void OutputFile::Fail() {
+  if (!failed_) failure_order_ = ++failures;
+  failed_ = true;
+}
+
+uint64_t OutputFile::failure_order() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return failure_order_;
+}
+
 void OutputFile::FlushLocked() {
   std::string_view rest(buffer_);
   while (!rest.empty() && fd_ >= 0 && !failed_) {
     const ssize_t n = ::write(fd_, rest.data(), rest.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      failed_ = true;
+      Fail();
       break;
     }
     if (n == 0) {
-      failed_ = true;
+      Fail();
       break;
     }
     rest.remove_prefix(static_cast<size_t>(n));
@@ -84,7 +96,7 @@ void OutputFile::CloseLocked() {
   FlushLocked();
   // A file system that reports a full disk only at close (NFS) is a failed write too.
   // The descriptor is gone whatever close returns, so it is never retried.
-  if (::close(fd_) != 0 && errno != EINTR) failed_ = true;
+  if (::close(fd_) != 0 && errno != EINTR) Fail();
   fd_ = -1;
 }
 

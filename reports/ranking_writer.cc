@@ -78,7 +78,10 @@ RankingResult WriteRanking(std::span<const scan::WriterEntry> writers, const Loc
   if (bulletin.has_value()) {
     CopyFrameFile(options.frame_prefix + "bottom.mec", *bulletin);
     bulletin.reset();
-    if (!bulletin_file->Close()) result.status = RankingResult::Status::kBulletinNotWritten;
+    if (!bulletin_file->Close()) {
+      result.status = RankingResult::Status::kBulletinNotWritten;
+      result.bulletin_failure_order = bulletin_file->failure_order();
+    }
   }
   return result;
 }

@@ -37,6 +37,8 @@ struct RankingResult {
   // The bulletin written, or the one that could not be created; empty when none.
   std::string bulletin_path;
   uint64_t listed = 0;  // lines written to USER.LST
+  // kBulletinNotWritten: the bulletin's OutputFile::failure_order.
+  uint64_t bulletin_failure_order = 0;
 };
 
 // Walks `writers` (in ranking order, see SortWriters) and lists each shown writer in

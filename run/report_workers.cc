@@ -75,6 +75,7 @@ void WriteRankingJob(RunState& state) {
   // A failed write is reported by the run sequence, which checks every report in turn.
   state.bulletin_path = result.bulletin_path;
   state.bulletin_failed = result.status == reports::RankingResult::Status::kBulletinNotWritten;
+  state.bulletin_failure_order = result.bulletin_failure_order;
 }
 
 void WriteMessageStatisticsJob(RunState& state) {

@@ -1,5 +1,6 @@
 #include "run/run_sequence.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <string>
@@ -291,14 +292,24 @@ void WriteSummary(RunState& state) {
   platform::EndProcess(ExitCode::kOutputOpenFailed);
 }
 
-// Every report and the log so far written, flushed and closed without error, in the
-// order the run writes them; the first that failed ends the run before the last-run
-// time is stored, so the next run counts these messages again.
+// Every report and the log so far written, flushed and closed without error; else the
+// one whose write failed first (on a full disk, the one that met it) ends the run
+// before the last-run time is stored, so the next run counts these messages again.
 void EnsureReportsWritten(RunState& state) {
-  if (!state.user_list->Close()) EndWithWriteFailure(state, "user.lst", true);
-  if (state.bulletin_failed) EndWithWriteFailure(state, state.bulletin_path, true);
-  if (!state.msg_list->Close()) EndWithWriteFailure(state, "msg.lst", true);
-  if (!state.log->Flush()) EndWithWriteFailure(state, state.settings.LogFile, false);
+  struct Failed {
+    uint64_t order;
+    std::string name;
+    bool log_too;
+  };
+  std::vector<Failed> failed;
+  if (!state.user_list->Close()) failed.push_back({state.user_list->failure_order(), "user.lst", true});
+  if (state.bulletin_failed) failed.push_back({state.bulletin_failure_order, state.bulletin_path, true});
+  if (!state.msg_list->Close()) failed.push_back({state.msg_list->failure_order(), "msg.lst", true});
+  if (!state.log->Flush()) failed.push_back({state.log->failure_order(), state.settings.LogFile, false});
+  if (failed.empty()) return;
+  const Failed& first = *std::min_element(failed.begin(), failed.end(),
+                                          [](const Failed& a, const Failed& b) { return a.order < b.order; });
+  EndWithWriteFailure(state, first.name, first.log_too);
 }
 
 // Stores the time of this run; false when SetAuto wanted it stored and it was not

@@ -88,6 +88,7 @@ struct RunState {
   LocalTime sort_time;                          // the sort worker
   std::string bulletin_path;                    // the ranking writer: the bulletin written
   bool bulletin_failed = false;                 // the ranking writer: a write of it failed
+  uint64_t bulletin_failure_order = 0;          // and when (OutputFile::failure_order)
 };
 
 // Writes a log line of the form " %02d:%02d:%02d ..." with the current local time.

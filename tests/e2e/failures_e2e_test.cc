@@ -230,6 +230,23 @@ TEST_P(Failures, FullDiskIsReportedAndTheLastRunIsNotStored) {
   }
 }
 
+// Two reports on a full disk: the run names the one whose write failed first. The
+// bulletin is written whole by the ranking writer, before user.lst's last bytes go out
+// at its close.
+TEST_P(Failures, OfTwoFailedReportsTheFirstToFailIsNamed) {
+  const Program& p = GetParam();
+  Board board;
+  AddAnArea(board);
+  board.Write("vuno.cfg", std::string(kSetAutoConfig) + "MecFile\r\n");
+  for (const char* name : {"user.lst", "VUNO.MEC"}) {
+    ASSERT_EQ(symlink("/dev/full", board.dir.Path(name).c_str()), 0);
+  }
+  const testing::RunResult run = board.Run(p);
+  EXPECT_EQ(run.exit_code, 253);
+  EXPECT_TRUE(EndsWith(run.err, CannotWrite(p, "VUNO.MEC"))) << run.err;
+  EXPECT_TRUE(EndsWith(testing::MaskClock(board.Read("VUNO.LOG")), CannotWrite(p, "VUNO.MEC")));
+}
+
 // The area list is a FIFO that the test feeds, so the run waits in its scan while the
 // sysop saves an edited vuno.cfg (a new file renamed over the old one).
 TEST_P(Failures, ConfigurationReplacedDuringTheRunIsKept) {
