@@ -1,10 +1,13 @@
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <iterator>
 #include <string>
 
 #include "platform/file_replace.h"
@@ -37,8 +40,47 @@ bool StillNames(const std::string& path, const struct stat& opened) {
   return ::stat(path.c_str(), &now) == 0 && now.st_dev == opened.st_dev && now.st_ino == opened.st_ino;
 }
 
+// A signal that would end the run while the file is rewritten in place waits for the
+// rewrite's end (the write, the cut, the sync): ended between the write and the cut,
+// a shorter configuration would keep the old file's last bytes behind its own. A
+// signal the caller ignores stays ignored.
+constexpr int kDeferredSignals[] = {SIGTERM, SIGINT, SIGHUP};
+std::atomic<int> deferred_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores it");
+
+extern "C" void DeferSignal(int signal_number) { deferred_signal.store(signal_number); }
+
+class SignalsDeferred {
+ public:
+  SignalsDeferred() {
+    deferred_signal.store(0);
+    for (size_t i = 0; i < std::size(kDeferredSignals); ++i) {
+      struct sigaction current {};
+      installed_[i] = false;
+      if (::sigaction(kDeferredSignals[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+      struct sigaction action {};
+      action.sa_handler = DeferSignal;
+      sigemptyset(&action.sa_mask);
+      installed_[i] = ::sigaction(kDeferredSignals[i], &action, &old_[i]) == 0;
+    }
+  }
+  ~SignalsDeferred() {
+    for (size_t i = 0; i < std::size(kDeferredSignals); ++i) {
+      if (installed_[i]) ::sigaction(kDeferredSignals[i], &old_[i], nullptr);
+    }
+    if (const int signal_number = deferred_signal.exchange(0)) (void)::raise(signal_number);
+  }
+  SignalsDeferred(const SignalsDeferred&) = delete;
+  SignalsDeferred& operator=(const SignalsDeferred&) = delete;
+
+ private:
+  struct sigaction old_[std::size(kDeferredSignals)];
+  bool installed_[std::size(kDeferredSignals)];
+};
+
 bool ReplaceInPlace(const WriteAt& write_at, int fd, std::string_view old_content,
                     std::string_view content) {
+  const SignalsDeferred deferred;
   size_t first = 0;
   while (first < old_content.size() && first < content.size() && old_content[first] == content[first]) {
     ++first;

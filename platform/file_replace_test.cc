@@ -153,6 +153,38 @@ TEST(FileReplace, EndingSignalRemovesTheFreshFile) {
   }
 }
 
+// Rewritten in place (no file can be made beside it), a configuration that shrinks is
+// written, then cut: a signal between the two waits for the cut, else the old file's
+// last bytes would stay behind the new ones.
+TEST(FileReplace, EndingSignalDuringAnInPlaceRewriteWaitsForItsEnd) {
+  const std::string shorter = "SetAuto\r\nStartLog\r\nLastYea 126\r\n";
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    testing::TempDir dir;
+    dir.WriteFile("vuno.cfg", kOld);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(signal_number, SIG_DFL);
+      const int fd = open(dir.Path("vuno.cfg").c_str(), O_RDWR);
+      ReplaceIo io;
+      io.allow_fresh_file = false;
+      io.write_at = [&](int out, const char* bytes, size_t n, off_t offset) {
+        const ssize_t written = pwrite(out, bytes, n, offset);
+        raise(signal_number);
+        return written;
+      };
+      (void)ReplaceFileContents(dir.Path("vuno.cfg"), fd, kOld, shorter, io);
+      _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), signal_number);
+    EXPECT_EQ(dir.ReadFile("vuno.cfg"), shorter);
+  }
+}
+
 TEST(FileReplace, OnlyPlainFilesAreReplaced) {
   testing::TempDir dir;
   const int fd = open("/dev/null", O_RDWR);
