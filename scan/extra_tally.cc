@@ -372,6 +372,10 @@ void ExtraTally::CountText(const char* record, uint32_t order) {
       counting_.area_names.insert(counting_.area_names.end(), name.begin(), name.end());
     }
     ++counting_.area_writers[writer.in_area].messages;
+    if (name_case_ != nullptr) {
+      if (order >= counting_.spelling_messages.size()) counting_.spelling_messages.resize(size_t{order} + 1);
+      ++counting_.spelling_messages[order];
+    }
     if ((flags & text_record::kHasText) != 0) {
       writer.lines += Get32(record + text_record::kLines);
       writer.quoted += Get32(record + text_record::kQuoted);
@@ -426,6 +430,17 @@ void ExtraTally::EndArea() {
     }
     if (sorted == entries.size()) break;
   }
+  // Under MergeNameCase a writer is shown under the board's spelling, known only at
+  // the end, and equal counts go by that name: every writer level with the last kept
+  // stays a candidate until then.
+  if (name_case_ != nullptr && busiest.size() == kAreaWriters) {
+    for (; next < entries.size(); ++next) {
+      const auto& [name, counts] = entries[next];
+      if (counts.messages == busiest.back().messages && !(hidden_ && hidden_(name))) {
+        busiest.push_back({std::string(name), counts.messages});
+      }
+    }
+  }
   counting_.busiest.emplace_back(counting_.area, std::move(busiest));
   counting_.area_writers.clear();
   counting_.area_names.clear();
@@ -464,6 +479,46 @@ void ExtraTally::MergeSpellings(std::vector<std::pair<std::string_view, LineCoun
   entries.swap(merged);
 }
 
+// Each area's writers under the spelling the ranking shows them under: of all the
+// board's spellings of the writer, the one with the most newer messages (equal
+// counts: the first in byte order); then each list in order again and cut.
+void ExtraTally::ShowBoardSpellings() {
+  const auto bytes_before = [](std::string_view a, std::string_view b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+      return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    });
+  };
+  struct Spelling {
+    std::string_view name;
+    uint64_t messages;
+  };
+  std::unordered_map<std::string, Spelling> board;
+  std::string key;
+  for (size_t order = 0; order < counting_.spelling_messages.size(); ++order) {
+    const std::string_view name = LinesName(order);
+    const uint64_t messages = counting_.spelling_messages[order];
+    if (name.empty() || messages == 0) continue;
+    name_case_->KeyInto(name, key);
+    const auto [at, added] = board.emplace(key, Spelling{name, messages});
+    if (!added && (messages > at->second.messages ||
+                   (messages == at->second.messages && bytes_before(name, at->second.name)))) {
+      at->second = {name, messages};
+    }
+  }
+  for (auto& [area, busiest] : counting_.busiest) {
+    for (AreaWriter& writer : busiest) {
+      name_case_->KeyInto(writer.name, key);
+      const auto found = board.find(key);
+      if (found != board.end()) writer.name.assign(found->second.name);
+    }
+    std::sort(busiest.begin(), busiest.end(), [&](const AreaWriter& a, const AreaWriter& b) {
+      if (a.messages != b.messages) return a.messages > b.messages;
+      return bytes_before(a.name, b.name);
+    });
+    if (busiest.size() > kAreaWriters) busiest.resize(kAreaWriters);
+  }
+}
+
 void ExtraTally::ScanEnded() {
   if (filled_ > 0) SubmitBatch();
 }
@@ -473,6 +528,7 @@ void ExtraTally::Finish() {
   if (filled_ > 0) SubmitBatch();
   if (jobs_ != nullptr) jobs_->Drain();
   EndArea();
+  if (name_case_ != nullptr) ShowBoardSpellings();
   for (auto& [area, busiest] : counting_.busiest) {
     if (area < areas_.size()) areas_[area].writers = std::move(busiest);
   }

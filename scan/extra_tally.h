@@ -206,6 +206,7 @@ class ExtraTally {
   void PutFacts(char* at, const char* facts) const;
   void EndArea();
   void MergeSpellings(std::vector<std::pair<std::string_view, LineCounts>>& entries) const;
+  void ShowBoardSpellings();
 
   std::vector<AreaFigures> areas_;
   std::array<uint64_t, 24> hours_{};
@@ -273,6 +274,9 @@ class ExtraTally {
     // after a look ended it: the writers' places of an ended round are stale.
     uint32_t area_round = 0;
     std::vector<std::pair<uint32_t, std::vector<AreaWriter>>> busiest;  // per area ended
+    // Under MergeNameCase: the newer messages of each spelling, by its place, which
+    // decide the spelling a writer is shown under in every area's list.
+    std::vector<uint64_t> spelling_messages;
   };
   std::function<bool(std::string_view)> hidden_;
   FirstByteRule first_byte_;

@@ -341,6 +341,35 @@ TEST(ExtraTally, CountingOnAfterALook) {
   EXPECT_EQ(extra.areas()[0].writers[0].messages, 2u);
 }
 
+// With MergeNameCase a writer is shown in every area's list under the spelling of the
+// whole board, as in the ranking, and equal counts go by that spelling: as "Abe",
+// area b's "aBE" comes before "Anna Berg" and "Bea", which loses the last place.
+TEST(ExtraTally, AreaWritersAreShownUnderTheBoardsSpelling) {
+  const NameCase name_case(Charset::kCp437);
+  ExtraTally extra(nullptr, [](std::string_view) { return false; });
+  WriterList list;
+  extra.UseNameCase(&name_case);
+  extra.UseWriterList(&list);
+  TextFacts facts;
+  const auto count = [&](std::string_view from, int times) { CountFrom(list, extra, from, facts, times); };
+  extra.AreaBegun("a.SQD");
+  count("Anna Berg", 3);
+  count("Abe", 2);
+  extra.AreaEnded(5, false);
+  extra.AreaBegun("b.SQD");
+  count("ANNA BERG", 1);
+  for (const char* other : {"Carl", "Dora", "Emil"}) count(other, 3);
+  count("Bea", 1);
+  count("aBE", 1);
+  extra.AreaEnded(12, false);
+  ASSERT_EQ(extra.areas().size(), 2u);
+  std::vector<std::pair<std::string, uint64_t>> b;
+  for (const AreaWriter& w : extra.areas()[1].writers) b.emplace_back(w.name, w.messages);
+  EXPECT_EQ(b, (std::vector<std::pair<std::string, uint64_t>>{
+                   {"Carl", 3}, {"Dora", 3}, {"Emil", 3}, {"Abe", 1}, {"Anna Berg", 1}}));
+  EXPECT_EQ(extra.areas()[0].writers[0].name, "Anna Berg");
+}
+
 // An area with more writers than the counting looks ahead, in several areas: every
 // writer's lines land under its own name once, whichever area they came from.
 TEST(ExtraTally, LinesOfManyWritersOverSeveralAreas) {
