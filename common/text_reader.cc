@@ -43,6 +43,15 @@ int TextReader::NextRawByte() {
 void TextReader::SkipByteOrderMark() {
   if (raw_position_ != 0 || (buffer_len_ == 0 && !Fill())) return;
   static constexpr unsigned char kMark[] = {0xEF, 0xBB, 0xBF};
+  // A pipe may hand over the mark's first bytes alone: the rest is waited for while
+  // what has come is the start of the mark.
+  while (buffer_len_ < sizeof kMark && !source_done_ &&
+         std::equal(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(buffer_len_), std::begin(kMark))) {
+    const size_t got =
+        source_.ReadSomeAt(buffer_offset_ + buffer_len_, buffer_.data() + buffer_len_, buffer_.size() - buffer_len_);
+    if (got == 0) source_done_ = true;
+    buffer_len_ += got;
+  }
   if (buffer_len_ < sizeof kMark || !std::equal(std::begin(kMark), std::end(kMark), buffer_.begin())) return;
   buffer_pos_ = sizeof kMark;
   raw_position_ = sizeof kMark;

@@ -104,6 +104,16 @@ TEST(TextReader, HandsOverEachLineOfAPipeAsItComes) {
   EXPECT_TRUE(reader.at_eof());
 }
 
+TEST(TextReader, AByteOrderMarkThatComesInPiecesIsPassedOver) {
+  const std::string file = "\xEF\xBB\xBFnet\n";
+  TrickleSource source(std::vector<unsigned char>(file.begin(), file.end()));
+  TextReader reader(source);
+  reader.SkipByteOrderMark();
+  std::string piece;
+  ASSERT_TRUE(reader.ReadPiece(piece));
+  EXPECT_EQ(piece, "net\n");
+}
+
 TEST(TextReader, EmptyFileGivesNoPiece) { EXPECT_TRUE(ReadAll("").empty()); }
 
 TEST(TextReader, ByteOrderMarkIsPassedOverOnlyAtTheStart) {

@@ -50,6 +50,8 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores 
 
 extern "C" void DeferSignal(int signal_number) { deferred_signal.store(signal_number); }
 
+// Process-wide handlers, swapped only while the run's one thread that stores the
+// configuration rewrites it; no fresh file exists then, whose handlers these replace.
 class SignalsDeferred {
  public:
   SignalsDeferred() {
@@ -60,6 +62,8 @@ class SignalsDeferred {
       if (::sigaction(kDeferredSignals[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
       struct sigaction action {};
       action.sa_handler = DeferSignal;
+      // The rewrite's calls go on where a signal came; none of them is to fail for it.
+      action.sa_flags = SA_RESTART;
       sigemptyset(&action.sa_mask);
       installed_[i] = ::sigaction(kDeferredSignals[i], &action, &old_[i]) == 0;
     }
@@ -78,6 +82,14 @@ class SignalsDeferred {
   bool installed_[std::size(kDeferredSignals)];
 };
 
+bool CutTo(int fd, size_t size) {
+  int cut;
+  do {
+    cut = ::ftruncate(fd, static_cast<off_t>(size));
+  } while (cut != 0 && errno == EINTR);
+  return cut == 0;
+}
+
 bool ReplaceInPlace(const WriteAt& write_at, int fd, std::string_view old_content,
                     std::string_view content) {
   const SignalsDeferred deferred;
@@ -87,13 +99,17 @@ bool ReplaceInPlace(const WriteAt& write_at, int fd, std::string_view old_conten
   }
   const bool stored =
       WriteAllAt(write_at, fd, content.substr(first), static_cast<off_t>(first)) &&
-      (content.size() >= old_content.size() || ::ftruncate(fd, static_cast<off_t>(content.size())) == 0);
+      (content.size() >= old_content.size() || CutTo(fd, content.size()));
   if (!stored) {
     // Put the old bytes back: a half-written configuration would lose the sysop's lines.
     (void)WriteAllAt(write_at, fd, old_content.substr(first), static_cast<off_t>(first));
-    (void)::ftruncate(fd, static_cast<off_t>(old_content.size()));
+    (void)CutTo(fd, old_content.size());
   }
-  return ::fsync(fd) == 0 && stored;
+  int synced;
+  do {
+    synced = ::fsync(fd);
+  } while (synced != 0 && errno == EINTR);
+  return synced == 0 && stored;
 }
 
 }  // namespace

@@ -12,8 +12,8 @@ namespace vuno::platform {
 
 class InputFile : public ByteSource {
  public:
-  // kFedByWriter: a FIFO is opened again, waiting for its writer, as a list a script
-  // feeds must be (its read would otherwise end before the first line was written).
+  // kFedByWriter: a FIFO's first read waits for its writer, as a list a script feeds
+  // must (the read would otherwise find the end before the first line was written).
   enum class Kind { kAny, kRegularOnly, kFedByWriter };
   enum class Access { kRead, kReadWrite };
 
@@ -40,6 +40,7 @@ class InputFile : public ByteSource {
   int Release();
 
  private:
+  bool WaitForWriter();
   InputFile(int fd, bool writable, bool regular, uint64_t size)
       : fd_(fd), writable_(writable), regular_(regular), size_at_open_(size) {}
 
@@ -48,6 +49,7 @@ class InputFile : public ByteSource {
   bool regular_;
   uint64_t size_at_open_;
   bool sequential_only_ = false;  // pipes: offsets must follow each other
+  bool wait_for_writer_ = false;  // kFedByWriter FIFO, until its first bytes or its wait
   uint64_t sequential_position_ = 0;
 };
 

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,14 +29,6 @@ std::unique_ptr<InputFile> InputFile::Open(const std::string& path, Kind kind, A
     ::close(fd);
     return nullptr;
   }
-  if (kind == Kind::kFedByWriter && S_ISFIFO(st.st_mode)) {
-    ::close(fd);
-    do {
-      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return nullptr;
-    return std::unique_ptr<InputFile>(new InputFile(fd, false, false, 0));
-  }
   if (access == Access::kReadWrite && !S_ISREG(st.st_mode)) {
     // Only a plain file is ever updated. A FIFO opened for reading and writing would
     // be its own writer, so reading it would wait forever; read-only, it ends when
@@ -49,9 +42,11 @@ std::unique_ptr<InputFile> InputFile::Open(const std::string& path, Kind kind, A
     const int status = ::fcntl(fd, F_GETFL);
     if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   }
-  return std::unique_ptr<InputFile>(
+  auto file = std::unique_ptr<InputFile>(
       new InputFile(fd, access == Access::kReadWrite, S_ISREG(st.st_mode),
                     S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0));
+  file->wait_for_writer_ = kind == Kind::kFedByWriter && S_ISFIFO(st.st_mode);
+  return file;
 }
 
 InputFile::~InputFile() {
@@ -85,10 +80,22 @@ size_t InputFile::ReadAt(uint64_t offset, unsigned char* dst, size_t n) {
       if (errno == EINTR) continue;
       return got;
     }
+    if (r == 0 && WaitForWriter()) continue;
     if (r == 0) return got;
     got += static_cast<size_t>(r);
   }
   return got;
+}
+
+// A FIFO's read finds its end while no writer has opened it yet: the first such end
+// of a list a script feeds waits, once, until a writer has written or gone.
+bool InputFile::WaitForWriter() {
+  if (!wait_for_writer_ || sequential_position_ != 0) return false;
+  wait_for_writer_ = false;
+  struct pollfd wanted {fd_, POLLIN, 0};
+  while (::poll(&wanted, 1, -1) < 0 && errno == EINTR) {
+  }
+  return true;
 }
 
 size_t InputFile::ReadSomeAt(uint64_t offset, unsigned char* dst, size_t n) {
@@ -109,6 +116,7 @@ size_t InputFile::ReadSomeAt(uint64_t offset, unsigned char* dst, size_t n) {
       if (r > 0) sequential_position_ += static_cast<uint64_t>(r);
     }
     if (r < 0 && errno == EINTR) continue;
+    if (r == 0 && WaitForWriter()) continue;
     return r > 0 ? static_cast<size_t>(r) : 0;
   }
 }

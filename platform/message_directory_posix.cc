@@ -112,10 +112,12 @@ class PosixMessageDirectory : public MessageDirectory {
       // A link, or a file system that does not say: what the name leads to decides.
       struct stat st {};
       if (::fstatat(fd_, name, &st, 0) != 0) {
-        // A link that leads nowhere is no file of the area; a file that cannot be
-        // looked at is one that cannot be read.
+        // A link that leads nowhere is no file of the area; one to a file that cannot
+        // be looked at (no permission) is a message that cannot be read.
+        const bool nowhere = errno == ENOENT || errno == ENOTDIR || errno == ELOOP;
         struct stat link {};
-        const bool dangling = ::fstatat(fd_, name, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode);
+        const bool dangling =
+            nowhere && ::fstatat(fd_, name, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode);
         return {dangling ? Opened::Status::kNotRegular : Opened::Status::kFailed, nullptr};
       }
       if (!S_ISREG(st.st_mode)) return {Opened::Status::kNotRegular, nullptr};

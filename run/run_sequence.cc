@@ -138,7 +138,8 @@ void ExamineSwitches(RunState& state, int argc, char** argv) {
     if (arg.size() < 2 || arg[0] != '-' || (arg[1] != 'c' && arg[1] != 'l')) continue;
     std::string name(arg.substr(2));
     if (name.empty() && i + 1 < argc && argv[i + 1][0] != '-') name = argv[i + 1];
-    // An area list that is a FIFO waits for the script that writes it.
+    // A FIFO read before its script has opened it would read as an empty list, and the
+    // run would store a time that skips the period.
     std::unique_ptr<InputFile> file =
         InputFile::Open(name, arg[1] == 'l' ? InputFile::Kind::kFedByWriter : InputFile::Kind::kAny);
     if (!file) {

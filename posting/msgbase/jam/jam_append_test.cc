@@ -186,7 +186,7 @@ void ExpectAppended(const JamBase& before, const JamBase& after, const PostParts
   ASSERT_EQ(after.jdx.size(), before.jdx.size() + 8 * (completed + 1));
   EXPECT_TRUE(std::equal(before.jdx.begin(), before.jdx.end(), after.jdx.begin()));
   EXPECT_EQ(read.fixed.active, old_read.fixed.active + completed + 1);
-  EXPECT_EQ(read.fixed.update_counter, old_read.fixed.update_counter + 1);  // one session, completion or not
+  EXPECT_EQ(read.fixed.update_counter, old_read.fixed.update_counter + (completed == 0 ? 1 : 2));
   EXPECT_EQ(read.fixed.reserved, old_read.fixed.reserved);
 
   ASSERT_FALSE(read.headers.empty());

@@ -94,6 +94,8 @@ OrphanCompletion CompleteUnindexedHeaders(JamIo& io, const JamState& state) {
 
   std::array<unsigned char, jam::kFixedHeaderSize> fixed = state.fixed;
   StoreLe32(fixed.data() + jam::kFixedActiveMsgs, state.active + completed);
+  // A change of its own, synced before the append: a reader that looks at the counter
+  // between the two must see that the base changed, so each raises it.
   StoreLe32(fixed.data() + jam::kFixedModCounter, state.counter + 1);
   const bool indexed = io.Write(JamFile::kIndex, state.index_size, records.data(), records.size()) &&
                        io.Sync(JamFile::kIndex);
@@ -113,15 +115,8 @@ BaseCheck ReadJamStateUnderLock(JamIo& io, JamState* state) {
   switch (CompleteUnindexedHeaders(io, *state)) {
     case OrphanCompletion::kNone:
       return BaseCheck::kSound;
-    case OrphanCompletion::kCompleted: {
-      // The completion and the append are one change of the base under one lock, as
-      // other software raises the counter once per session: the append writes the
-      // value the completion wrote, not one more.
-      const uint32_t counter = state->counter;
-      const BaseCheck again = ReadJamState(io, state);
-      state->counter = counter;
-      return again;
-    }
+    case OrphanCompletion::kCompleted:
+      return ReadJamState(io, state);
     case OrphanCompletion::kReadFailed:
       return BaseCheck::kReadFailed;
     case OrphanCompletion::kWriteFailed:
