@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "testing/temp_dir.h"
 
 namespace vuno::platform {
@@ -125,29 +127,38 @@ TEST(FileReplace, SymbolicLinkIsFollowedAndModeKept) {
   EXPECT_EQ(FilesIn(dir.Path("real")), 1);
 }
 
+// Replaces vuno.cfg (holding kOld) by `content` in a child process, whose `io` is
+// made by `make_io` for the signal, and checks that the signal ended the child.
+void ReplaceEndedBy(int signal_number, const testing::TempDir& dir, const std::string& content,
+                    const std::function<ReplaceIo(int signal_number)>& make_io) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(signal_number, SIG_DFL);
+    const int fd = open(dir.Path("vuno.cfg").c_str(), O_RDWR);
+    (void)ReplaceFileContents(dir.Path("vuno.cfg"), fd, kOld, content, make_io(signal_number));
+    _exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), signal_number);
+}
+
 // A child process is ended by each signal while its fresh file exists.
 TEST(FileReplace, EndingSignalRemovesTheFreshFile) {
   for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal_number));
     testing::TempDir dir;
     dir.WriteFile("vuno.cfg", kOld);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      signal(signal_number, SIG_DFL);
-      const int fd = open(dir.Path("vuno.cfg").c_str(), O_RDWR);
+    ReplaceEndedBy(signal_number, dir, kNew, [&](int s) {
       ReplaceIo io;
-      io.on_fresh_file = [&] {
+      io.on_fresh_file = [&dir, s] {
         if (FilesIn(dir.path()) != 2) _exit(3);  // the fresh file must exist here
-        raise(signal_number);
+        raise(s);
       };
-      (void)ReplaceFileContents(dir.Path("vuno.cfg"), fd, kOld, kNew, io);
-      _exit(4);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), signal_number);
+      return io;
+    });
     EXPECT_EQ(dir.ReadFile("vuno.cfg"), kOld);
     EXPECT_EQ(FilesIn(dir.path()), 1);
   }
@@ -162,25 +173,16 @@ TEST(FileReplace, EndingSignalDuringAnInPlaceRewriteWaitsForItsEnd) {
     SCOPED_TRACE(strsignal(signal_number));
     testing::TempDir dir;
     dir.WriteFile("vuno.cfg", kOld);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      signal(signal_number, SIG_DFL);
-      const int fd = open(dir.Path("vuno.cfg").c_str(), O_RDWR);
+    ReplaceEndedBy(signal_number, dir, shorter, [](int s) {
       ReplaceIo io;
       io.allow_fresh_file = false;
-      io.write_at = [&](int out, const char* bytes, size_t n, off_t offset) {
+      io.write_at = [s](int out, const char* bytes, size_t n, off_t offset) {
         const ssize_t written = pwrite(out, bytes, n, offset);
-        raise(signal_number);
+        raise(s);
         return written;
       };
-      (void)ReplaceFileContents(dir.Path("vuno.cfg"), fd, kOld, shorter, io);
-      _exit(4);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), signal_number);
+      return io;
+    });
     EXPECT_EQ(dir.ReadFile("vuno.cfg"), shorter);
   }
 }
