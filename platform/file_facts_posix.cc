@@ -10,16 +10,18 @@ std::optional<uint64_t> SizeOfOpenFile(int fd) {
   return static_cast<uint64_t>(st.st_size);
 }
 
-std::optional<int64_t> ModifiedTime(const std::string& path) {
+namespace {
+
+std::optional<int64_t> ModifiedTimeOf(const std::string& path, bool plain_only) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  if (::stat(path.c_str(), &st) != 0 || (plain_only && !S_ISREG(st.st_mode))) return std::nullopt;
   return int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-std::optional<int64_t> PlainFileModifiedTime(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
-}
+}  // namespace
+
+std::optional<int64_t> ModifiedTime(const std::string& path) { return ModifiedTimeOf(path, false); }
+
+std::optional<int64_t> PlainFileModifiedTime(const std::string& path) { return ModifiedTimeOf(path, true); }
 
 }  // namespace vuno::platform

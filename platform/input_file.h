@@ -40,6 +40,7 @@ class InputFile : public ByteSource {
   int Release();
 
  private:
+  size_t ReadOnceAt(uint64_t offset, unsigned char* dst, size_t n);
   bool WaitForWriter();
   InputFile(int fd, bool writable, bool regular, uint64_t size)
       : fd_(fd), writable_(writable), regular_(regular), size_at_open_(size) {}

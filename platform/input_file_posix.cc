@@ -64,44 +64,21 @@ std::optional<uint64_t> InputFile::Size() { return SizeOfOpenFile(fd_); }
 size_t InputFile::ReadAt(uint64_t offset, unsigned char* dst, size_t n) {
   size_t got = 0;
   while (got < n) {
-    ssize_t r;
-    if (!sequential_only_) {
-      r = ::pread(fd_, dst + got, n - got, static_cast<off_t>(offset + got));
-      if (r < 0 && errno == ESPIPE) {
-        sequential_only_ = true;
-        continue;
-      }
-    } else {
-      if (offset + got != sequential_position_) return got;
-      r = ::read(fd_, dst + got, n - got);
-      if (r > 0) sequential_position_ += static_cast<uint64_t>(r);
-    }
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return got;
-    }
-    if (r == 0 && WaitForWriter()) continue;
-    if (r == 0) return got;
-    got += static_cast<size_t>(r);
+    const size_t r = ReadOnceAt(offset + got, dst + got, n - got);
+    if (r == 0) break;
+    got += r;
   }
   return got;
 }
 
-// A FIFO's read finds its end while no writer has opened it yet: the first such end
-// of a list a script feeds waits, once, until a writer has written or gone.
-bool InputFile::WaitForWriter() {
-  if (!wait_for_writer_ || sequential_position_ != 0) return false;
-  wait_for_writer_ = false;
-  struct pollfd wanted {fd_, POLLIN, 0};
-  while (::poll(&wanted, 1, -1) < 0 && errno == EINTR) {
-  }
-  return true;
+size_t InputFile::ReadSomeAt(uint64_t offset, unsigned char* dst, size_t n) {
+  // A pipe or a terminal hands over, in one read, what its writer has written so far.
+  return regular_ || n == 0 ? ReadAt(offset, dst, n) : ReadOnceAt(offset, dst, n);
 }
 
-size_t InputFile::ReadSomeAt(uint64_t offset, unsigned char* dst, size_t n) {
-  if (regular_ || n == 0) return ReadAt(offset, dst, n);
-  // One read that has bytes: a pipe or a terminal hands over what its writer has
-  // written so far.
+// One read that delivers bytes: 0 only at the end of the data or on an error. A pipe
+// is read in turn (pread refuses it), so its offsets must follow each other.
+size_t InputFile::ReadOnceAt(uint64_t offset, unsigned char* dst, size_t n) {
   for (;;) {
     ssize_t r;
     if (!sequential_only_) {
@@ -119,6 +96,17 @@ size_t InputFile::ReadSomeAt(uint64_t offset, unsigned char* dst, size_t n) {
     if (r == 0 && WaitForWriter()) continue;
     return r > 0 ? static_cast<size_t>(r) : 0;
   }
+}
+
+// A FIFO's read finds its end while no writer has opened it yet: the first such end
+// of a list a script feeds waits, once, until a writer has written or gone.
+bool InputFile::WaitForWriter() {
+  if (!wait_for_writer_ || sequential_position_ != 0) return false;
+  wait_for_writer_ = false;
+  struct pollfd wanted {fd_, POLLIN, 0};
+  while (::poll(&wanted, 1, -1) < 0 && errno == EINTR) {
+  }
+  return true;
 }
 
 }  // namespace vuno::platform

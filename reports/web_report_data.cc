@@ -8,6 +8,7 @@
 #include <span>
 #include <unordered_map>
 
+#include "common/byte_order.h"
 #include "reports/name_text.h"
 #include "reports/shown_writers.h"
 
@@ -19,8 +20,7 @@ using Entry = std::pair<std::string_view, uint64_t>;
 
 bool ComesFirst(const Entry& a, const Entry& b) {
   if (a.second != b.second) return a.second > b.second;
-  return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
-                                      [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+  return BytesBefore(a.first, b.first);
 }
 
 // The `limit` first entries in that order, leaving out those `skip` refuses. Few are

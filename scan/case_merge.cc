@@ -8,17 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/byte_order.h"
+
 namespace vuno::scan {
 
 namespace {
-
-// Whether spelling `a` comes before `b` in byte order, bytes as unsigned values, a
-// name before every longer one that begins with it.
-bool BytesBefore(const WriterEntry& a, const WriterEntry& b) {
-  const size_t common = std::min(a.name_length, b.name_length);
-  const int order = common == 0 ? 0 : std::memcmp(a.name, b.name, common);
-  return order != 0 ? order < 0 : a.name_length < b.name_length;
-}
 
 // Every figure a writer's messages add up to.
 void AddFigures(WriterEntry& into, const WriterEntry& from) {
@@ -80,7 +74,7 @@ void MergeNameCase(std::vector<WriterEntry>& writers, const NameCase& name_case)
     AddFigures(group.sum, writers[i]);
     const WriterEntry& shown = writers[group.shown];
     if (writers[i].msgCount > shown.msgCount ||
-        (writers[i].msgCount == shown.msgCount && BytesBefore(writers[i], shown))) {
+        (writers[i].msgCount == shown.msgCount && BytesBefore(writers[i].Name(), shown.Name()))) {
       group.shown = i;
     }
   }

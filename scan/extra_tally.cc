@@ -1,5 +1,6 @@
 #include "scan/extra_tally.h"
 
+#include "common/byte_order.h"
 #include "scan/squish/squish_walk.h"
 
 #include <algorithm>
@@ -412,8 +413,7 @@ void ExtraTally::EndArea() {
   if (name_case_ != nullptr) MergeSpellings(entries);
   const auto first = [](const auto& a, const auto& b) {
     if (a.second.messages != b.second.messages) return a.second.messages > b.second.messages;
-    return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
-                                        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+    return BytesBefore(a.first, b.first);
   };
   // The first few in order; hidden names are few, so the window rarely has to widen.
   std::vector<AreaWriter> busiest;
@@ -464,12 +464,8 @@ void ExtraTally::MergeSpellings(std::vector<std::pair<std::string_view, LineCoun
       continue;
     }
     auto& [kept, sum] = merged[at->second];
-    const bool takes_over = counts.messages > own[at->second] ||
-                            (counts.messages == own[at->second] &&
-                             std::lexicographical_compare(name.begin(), name.end(), kept.begin(), kept.end(),
-                                                          [](char x, char y) {
-                                                            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-                                                          }));
+    const bool takes_over =
+        counts.messages > own[at->second] || (counts.messages == own[at->second] && BytesBefore(name, kept));
     sum.messages += counts.messages;
     if (takes_over) {
       kept = name;
@@ -479,41 +475,31 @@ void ExtraTally::MergeSpellings(std::vector<std::pair<std::string_view, LineCoun
   entries.swap(merged);
 }
 
-// Each area's writers under the spelling the ranking shows them under: of all the
-// board's spellings of the writer, the one with the most newer messages (equal
-// counts: the first in byte order); then each list in order again and cut.
+// Each area's writers under the spelling the ranking shows them under: the spellings
+// of the whole board merged as one area's are; then each list in order again and cut.
 void ExtraTally::ShowBoardSpellings() {
-  const auto bytes_before = [](std::string_view a, std::string_view b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-      return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-    });
-  };
-  struct Spelling {
-    std::string_view name;
-    uint64_t messages;
-  };
-  std::unordered_map<std::string, Spelling> board;
-  std::string key;
+  std::vector<std::pair<std::string_view, LineCounts>> spellings;
   for (size_t order = 0; order < counting_.spelling_messages.size(); ++order) {
     const std::string_view name = LinesName(order);
     const uint64_t messages = counting_.spelling_messages[order];
-    if (name.empty() || messages == 0) continue;
+    if (!name.empty() && messages != 0) spellings.emplace_back(name, LineCounts{.messages = messages});
+  }
+  MergeSpellings(spellings);
+  std::unordered_map<std::string, std::string_view> board;
+  std::string key;
+  for (const auto& [name, counts] : spellings) {
     name_case_->KeyInto(name, key);
-    const auto [at, added] = board.emplace(key, Spelling{name, messages});
-    if (!added && (messages > at->second.messages ||
-                   (messages == at->second.messages && bytes_before(name, at->second.name)))) {
-      at->second = {name, messages};
-    }
+    board.emplace(key, name);
   }
   for (auto& [area, busiest] : counting_.busiest) {
     for (AreaWriter& writer : busiest) {
       name_case_->KeyInto(writer.name, key);
       const auto found = board.find(key);
-      if (found != board.end()) writer.name.assign(found->second.name);
+      if (found != board.end()) writer.name.assign(found->second);
     }
-    std::sort(busiest.begin(), busiest.end(), [&](const AreaWriter& a, const AreaWriter& b) {
+    std::sort(busiest.begin(), busiest.end(), [](const AreaWriter& a, const AreaWriter& b) {
       if (a.messages != b.messages) return a.messages > b.messages;
-      return bytes_before(a.name, b.name);
+      return BytesBefore(a.name, b.name);
     });
     if (busiest.size() > kAreaWriters) busiest.resize(kAreaWriters);
   }
